@@ -1,0 +1,47 @@
+#pragma once
+
+// One connection to the data files of a working directory. Every per-thread state of
+// the program owns one; the files it opens are attached to it, so one transaction can
+// span several of them. Every call leaves its result in error().
+
+#include "platform/driver/Errors.h"
+
+#include <filesystem>
+#include <memory>
+#include <span>
+
+struct sqlite3;
+
+namespace fund::driver {
+
+class File;
+
+class Connection {
+public:
+    // `directory` is where the data files live (the working directory).
+    explicit Connection(std::filesystem::path directory);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const std::filesystem::path& directory() const;
+
+    // Begins one transaction over the given files (all must be open), waiting at most
+    // `timeoutSeconds` for other connections' locks. On failure nothing is begun.
+    void beginTransaction(std::span<File* const> files, int timeoutSeconds);
+    void commit();
+    void rollback(); // also fine when no transaction is running
+    bool inTransaction() const;
+
+    // The state after the last call on this connection or any of its files.
+    const ErrorState& error() const;
+    int errorCode() const { return error().code; }
+
+    struct Impl;
+    Impl& impl();
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace fund::driver

@@ -1,0 +1,98 @@
+#pragma once
+
+// One data file as seen by one connection: its open state, its current order and
+// position, and the change watch. Reading fills the caller's record buffer; adding and
+// rewriting take it. Each call sets the connection's error (0 = success).
+//
+// Sequencing follows the usual keyed-file rules:
+//  - setKeyOrder(k) / setPhysicalOrder(): next() gives the first record, previous() the last;
+//  - setKeyValue(k): next() gives the first record whose key >= the key fields now in the
+//    buffer, previous() the last record whose key <= them;
+//  - reset(position): next() and previous() both give the record at that position if it
+//    still exists, else its neighbour in that direction;
+//  - after a record is read, next()/previous() give its neighbours; reading past either end
+//    fails with 33 and leaves the position where it was.
+
+#include "platform/driver/Errors.h"
+#include "platform/driver/FileSpec.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fund::driver {
+
+class Connection;
+
+// Access modes in the usual numeric form: read/write 2 plus deny-none 0x40 or deny-write 0x20.
+inline constexpr int ReadWriteDenyNone = 0x42;
+inline constexpr int ReadWriteDenyWrite = 0x22;
+
+class File {
+public:
+    File(Connection& connection, const FileSpec& spec, RecordBuffer& buffer);
+    ~File(); // closes
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const FileSpec& spec() const;
+    RecordBuffer& buffer();
+    Connection& connection();
+
+    // The file on disk: <directory>/<diskName>.db
+    std::string pathName() const;
+
+    // 2 when missing, 32 when another connection holds it locked, 46 when a key is missing
+    // or not as declared, 47 when it is not a data file of this layout, 52 when already open
+    // on this connection. A failed open changes nothing on disk.
+    void open(int accessMode = ReadWriteDenyNone);
+    void close();
+    bool isOpen() const;
+    // Creates the empty file with its table and keys; fails when it exists.
+    void create();
+    // Rebuilds every key of the (closed) file from its records.
+    void buildKeys();
+
+    // Driver option strings: "Recover=N" (wait up to N seconds for another process's lock),
+    // "QUICKSCAN=on" / "QUICKSCAN=off" (batch a scan's reads or not). Results never change.
+    void sendCommand(std::string_view command);
+
+    void setKeyOrder(int key);
+    void setKeyValue(int key);
+    void setPhysicalOrder();
+    void next();
+    void previous();
+    // True when the last next()/previous() read the last record in its direction or failed.
+    bool eof();
+
+    // First record (in key order) whose key components equal those in the buffer; 35 if none.
+    void get(int key);
+
+    // Position of the current record: in a key order (key values and row) or in the file.
+    // Opaque, at most 512 bytes; empty when there is no current record.
+    std::string position(int key) const;
+    std::string position() const;
+    // Reads the record at a position into the buffer and makes it current; 35 if gone.
+    void reget(std::string_view position);
+    // Sets the order and place of a position (see the sequencing rules above).
+    void reset(std::string_view position);
+
+    void add();     // 40 on a duplicate in a unique key; the new record becomes current
+    void rewrite(); // the current record; 40 on a duplicate, 89 when watched and changed
+    void erase();   // the current record
+    // Arms change detection for the next rewrite of the current record.
+    void watch();
+
+    std::int64_t records();
+    // Sum of a numeric field over the records that have an entry in the key.
+    std::int64_t sumOverKey(int field, int key);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace fund::driver

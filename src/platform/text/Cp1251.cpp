@@ -1,0 +1,218 @@
+#include "platform/text/Cp1251.h"
+
+#include <array>
+#include <cstdint>
+
+namespace fund::text {
+namespace {
+
+// Unicode of the bytes 0x80..0xFF; 0x98 has no character and is kept as U+0098 so that
+// any byte read from a file converts and converts back unchanged.
+constexpr std::array<char32_t, 128> upperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+// Upper-case partner of each byte 0x80..0xFF (itself when it has none).
+constexpr std::array<unsigned char, 128> makeUpper() {
+    std::array<unsigned char, 128> up{};
+    for (int i = 0; i < 128; ++i) {
+        up[i] = static_cast<unsigned char>(0x80 + i);
+    }
+    auto pair = [&up](int lower, int upper) { up[lower - 0x80] = static_cast<unsigned char>(upper); };
+    for (int b = 0xE0; b <= 0xFF; ++b) {
+        pair(b, b - 0x20);
+    }
+    pair(0x90, 0x80); pair(0x83, 0x81); pair(0x9A, 0x8A); pair(0x9C, 0x8C); pair(0x9D, 0x8D);
+    pair(0x9E, 0x8E); pair(0x9F, 0x8F); pair(0xA2, 0xA1); pair(0xBC, 0xA3); pair(0xB4, 0xA5);
+    pair(0xBA, 0xAA); pair(0xB3, 0xB2); pair(0xBE, 0xBD); pair(0xBF, 0xAF);
+    // Ё and ё sort with Е
+    pair(0xB8, 0xC5);
+    pair(0xA8, 0xC5);
+    return up;
+}
+constexpr auto upperOf = makeUpper();
+
+int encodeByte(char32_t cp) {
+    if (cp < 0x80) {
+        return static_cast<int>(cp);
+    }
+    if (cp >= 0x0410 && cp <= 0x044F) {
+        return static_cast<int>(cp - 0x0410 + 0xC0);
+    }
+    for (std::size_t i = 0; i < 64; ++i) {
+        if (upperHalf[i] == cp) {
+            return static_cast<int>(0x80 + i);
+        }
+    }
+    return -1;
+}
+
+// Decodes one UTF-8 sequence at `pos`; -1 when malformed (overlong, surrogate, truncated).
+long decodeUtf8(std::string_view s, std::size_t& pos) {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        return -1;
+    }
+    if (pos + extra >= s.size()) {
+        return -1;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) {
+            return -1;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return -1;
+    }
+    pos += extra + 1;
+    return static_cast<long>(cp);
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+std::optional<std::string> toCp1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const long cp = decodeUtf8(utf8, pos);
+        if (cp < 0) {
+            return std::nullopt;
+        }
+        const int byte = encodeByte(static_cast<char32_t>(cp));
+        if (byte < 0) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+std::string fromCp1251(std::string_view cp1251) {
+    std::string out;
+    out.reserve(cp1251.size() * 2);
+    for (char c : cp1251) {
+        const auto b = static_cast<unsigned char>(c);
+        appendUtf8(out, b < 0x80 ? b : upperHalf[b - 0x80]);
+    }
+    return out;
+}
+
+bool isRepresentable(std::string_view utf8) { return toCp1251(utf8).has_value(); }
+
+char foldChar(char cp1251) {
+    const auto b = static_cast<unsigned char>(cp1251);
+    if (b >= 'a' && b <= 'z') {
+        return static_cast<char>(b - 'a' + 'A');
+    }
+    if (b >= 0x80) {
+        return static_cast<char>(upperOf[b - 0x80]);
+    }
+    return cp1251;
+}
+
+std::string fold(std::string_view cp1251) {
+    std::string out(cp1251);
+    for (char& c : out) {
+        c = foldChar(c);
+    }
+    return out;
+}
+
+std::string foldUtf8(std::string_view utf8) {
+    if (auto bytes = toCp1251(utf8)) {
+        return fromCp1251(trimRight(fold(*bytes)));
+    }
+    // Text from outside the code page (an edited file): fold what is ASCII, keep the rest.
+    std::string out(trimRight(utf8));
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+int compareNoCase(std::string_view a, std::string_view b) {
+    a = trimRight(a);
+    b = trimRight(b);
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(foldChar(a[i]));
+        const auto y = static_cast<unsigned char>(foldChar(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string_view trimRight(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') {
+        --n;
+    }
+    return s.substr(0, n);
+}
+
+std::size_t utf8Length(std::string_view utf8) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        if (decodeUtf8(utf8, pos) < 0) {
+            ++pos;
+        }
+        ++count;
+    }
+    return count;
+}
+
+} // namespace fund::text
