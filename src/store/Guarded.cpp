@@ -1,0 +1,157 @@
+#include "store/Guarded.h"
+
+#include "shell/Messages.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <array>
+#include <string>
+
+namespace fund::store {
+namespace {
+
+using driver::ErrorCode;
+
+int warn(ThreadState& state, int number, std::string_view t1 = {}, std::string_view t2 = {}) {
+    return shell::ShowWarning(state.error(), number, t1, t2);
+}
+
+bool begin(ThreadState& state, std::initializer_list<FileId> ids) {
+    std::array<driver::File*, 2> files{};
+    std::size_t n = 0;
+    for (FileId id : ids) {
+        files[n++] = &state.file(id);
+    }
+    state.connection().beginTransaction(std::span<driver::File* const>(files.data(), n), GuardedTransactionSeconds);
+    return state.error().ok();
+}
+
+// A commit that fails is a failed change, never a success.
+bool commit(ThreadState& state) {
+    state.connection().commit();
+    return state.error().ok();
+}
+
+} // namespace
+
+int guardKey(FileId file) {
+    switch (file) {
+    case FileId::Base: return Base::NUM_KEY;
+    case FileId::Variant: return Variant::NUM_KEY;
+    case FileId::Novoe: return Novoe::NAS_KEY;
+    case FileId::Region: return Region::REG_KEY;
+    case FileId::Kredit: return Kredit::KRE_KEY;
+    case FileId::Podbor: return Podbor::N_KEY;
+    }
+    return 0;
+}
+
+int GuardedRewrite(ThreadState& state, FileId id) {
+    driver::File& file = state.file(id);
+    const std::string label(fileLabel(id));
+    if (!begin(state, {id})) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 34, "Update", label);
+        return 1;
+    }
+    state.SavedPosition = id == FileId::Base ? file.position(Base::NUM_KEY) : file.position();
+    file.rewrite();
+    if (state.error().ok() && commit(state)) {
+        return 0;
+    }
+    shell::SaveErrorState(state.connection());
+    if (shell::savedError().code == ErrorCode::RecordChangedByAnotherStation) {
+        warn(state, 38);
+        // show the other station's version, still watched so a further change is caught too
+        file.reget(state.SavedPosition);
+        file.watch();
+        return 2;
+    }
+    warn(state, 15, label);
+    return 1;
+}
+
+int DeleteClientVariants(ThreadState& state) {
+    driver::File& variants = state.file(FileId::Variant);
+    state.VAR.clear();
+    state.VAR.NUM = state.BAS.NUM.value();
+    variants.setKeyValue(Variant::NUM_KEY);
+    for (;;) {
+        variants.next();
+        if (state.error().code == ErrorCode::RecordNotAvailable) {
+            return 0;
+        }
+        if (!state.error().ok()) {
+            shell::SaveErrorState(state.connection());
+            warn(state, 35, "Variant");
+            return 1;
+        }
+        if (state.VAR.NUM.value() != state.BAS.NUM.value()) {
+            return 0;
+        }
+        variants.erase();
+        if (!state.error().ok()) {
+            shell::SaveErrorState(state.connection());
+            warn(state, 17, "Variant");
+            return 1;
+        }
+    }
+}
+
+namespace {
+
+int deleteClient(ThreadState& state) {
+    driver::File& base = state.file(FileId::Base);
+    const std::string position = base.position(Base::NUM_KEY);
+    FileUse variants(state, FileId::Variant);
+    if (!begin(state, {FileId::Base, FileId::Variant})) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 34, "Delete", "Base");
+        return 1;
+    }
+    base.reget(position);
+    if (!state.error().ok()) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 17, "Base");
+        return 1;
+    }
+    if (DeleteClientVariants(state) != 0) {
+        state.connection().rollback();
+        return 1;
+    }
+    base.erase();
+    if (!state.error().ok() || !commit(state)) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 17, "Base");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int GuardedDelete(ThreadState& state, FileId id) {
+    if (id == FileId::Base) {
+        return deleteClient(state);
+    }
+    driver::File& file = state.file(id);
+    const std::string label(fileLabel(id));
+    const std::string position = file.position(guardKey(id));
+    if (!begin(state, {id})) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 34, "Delete", label);
+        return 1;
+    }
+    file.reget(position);
+    if (state.error().ok()) {
+        file.erase();
+    }
+    if (!state.error().ok() || !commit(state)) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 17, label);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace fund::store

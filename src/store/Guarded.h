@@ -1,0 +1,28 @@
+#pragma once
+
+// The guarded rewrite and delete through which the record forms save: each runs in a
+// transaction, keeps the cause of a failure for the standard message and handles a record
+// that another station changed. Results: 0 done, 1 failed (a message has been shown,
+// nothing changed), 2 (rewrite only) changed by another station: the buffer now holds
+// that station's version.
+
+#include "store/FileId.h"
+
+namespace fund::store {
+
+class ThreadState;
+
+// How long a guarded routine waits for the files to be free.
+inline constexpr int GuardedTransactionSeconds = 2;
+
+// For Variant, Region, Novoe, Kredit and Base.
+int GuardedRewrite(ThreadState& state, FileId file);
+// For every file; deleting a client deletes its variants in the same transaction.
+int GuardedDelete(ThreadState& state, FileId file);
+// Deletes every variant of the client in the Base buffer (inside GuardedDelete(Base)).
+int DeleteClientVariants(ThreadState& state);
+
+// The key whose position a guarded routine saves for the file.
+int guardKey(FileId file);
+
+} // namespace fund::store

@@ -1,0 +1,149 @@
+#include "store/OpenFiles.h"
+
+#include "platform/driver/Errors.h"
+#include "platform/ui/MessageService.h"
+#include "shell/Messages.h"
+#include "store/ThreadState.h"
+
+#include <string>
+
+namespace fund::store {
+namespace {
+
+using driver::ErrorCode;
+
+void warn(ThreadState& state, int number, std::string_view name) { shell::ShowWarning(state.error(), number, name); }
+
+void closeUse(ThreadState& state, FileId id) {
+    int& count = state.openCount(id);
+    if (count > 0 && --count == 0) {
+        state.file(id).close();
+    }
+}
+
+} // namespace
+
+void OpenDataFile(ThreadState& state, FileId id) {
+    driver::File& file = state.file(id);
+    const std::string name(diskName(id));
+    file.open(driver::ReadWriteDenyNone);
+    if (state.error().code == ErrorCode::FileIsAlreadyLocked) {
+        file.sendCommand("Recover=10");
+        file.open(driver::ReadWriteDenyNone);
+    }
+    switch (state.error().code) {
+    case ErrorCode::NoError:
+    case ErrorCode::FileAlreadyOpen:
+        return;
+    case ErrorCode::FileNotFound:
+        file.create();
+        if (!state.error().ok()) {
+            warn(state, 4, name);
+        }
+        file.open(driver::ReadWriteDenyNone);
+        if (state.error().ok()) {
+            return;
+        }
+        warn(state, 5, name);
+        break;
+    case ErrorCode::KeyFileMustBeRebuilt:
+        warn(state, 2, name); // stops the program when declined
+        file.buildKeys();
+        if (!state.error().ok()) {
+            warn(state, 3, name);
+        }
+        file.open(driver::ReadWriteDenyNone);
+        break;
+    case ErrorCode::InvalidRecordDeclaration:
+        warn(state, 1, name);
+        break;
+    default:
+        break;
+    }
+    if (!state.error().ok()) {
+        warn(state, 30, name);
+        ui::messageService().halt("Disk Error");
+    }
+}
+
+std::span<const FileId> filesOf(Procedure procedure) {
+    using F = FileId;
+    static constexpr F browseBase[] = {F::Base, F::Kredit, F::Novoe, F::Podbor, F::Variant};
+    static constexpr F baseRegion[] = {F::Base, F::Region};
+    static constexpr F basePodbor[] = {F::Base, F::Podbor};
+    static constexpr F podbor[] = {F::Podbor};
+    static constexpr F kredit[] = {F::Kredit};
+    static constexpr F region[] = {F::Region};
+    static constexpr F novoe[] = {F::Novoe};
+    static constexpr F selectVariants[] = {F::Base, F::Novoe, F::Variant};
+    static constexpr F baseVariant[] = {F::Base, F::Variant};
+    static constexpr F variant[] = {F::Variant};
+    static constexpr F base[] = {F::Base};
+    switch (procedure) {
+    case Procedure::BrowseBase: return browseBase;
+    case Procedure::UpdateBase: return baseRegion;
+    case Procedure::BrowsePodbor: return basePodbor;
+    case Procedure::UpdatePodbor:
+    case Procedure::ReportPodbor: return podbor;
+    case Procedure::BrowseKredit:
+    case Procedure::UpdateKredit: return kredit;
+    case Procedure::BrowseRegion:
+    case Procedure::UpdateRegion: return region;
+    case Procedure::BrowseNovoe:
+    case Procedure::UpdateNovoe: return novoe;
+    case Procedure::SelectVariants: return selectVariants;
+    case Procedure::UpdateBaseVariants:
+    case Procedure::ReportNewContract: return baseVariant;
+    case Procedure::UpdateVariant: return variant;
+    case Procedure::ReportQueue:
+    case Procedure::ReportContract: return base;
+    }
+    return {};
+}
+
+ProcedureFiles::ProcedureFiles(ThreadState& state, Procedure procedure)
+    : ProcedureFiles(state, filesOf(procedure)) {}
+
+ProcedureFiles::ProcedureFiles(ThreadState& state, std::span<const FileId> files) : m_state(state), m_files(files) {
+    open();
+}
+
+void ProcedureFiles::open() {
+    std::size_t counted = 0;
+    try {
+        for (FileId id : m_files) {
+            if (m_state.openCount(id) == 0) {
+                OpenDataFile(m_state, id);
+            }
+            ++m_state.openCount(id);
+            ++counted;
+        }
+    } catch (...) {
+        // a stop that returns (in tests) must not leave this procedure's counts behind
+        for (std::size_t i = 0; i < counted; ++i) {
+            closeUse(m_state, m_files[i]);
+        }
+        throw;
+    }
+    m_holds = true;
+}
+
+ProcedureFiles::~ProcedureFiles() {
+    if (!m_holds) {
+        return;
+    }
+    for (FileId id : m_files) {
+        closeUse(m_state, id);
+    }
+}
+
+FileUse::FileUse(ThreadState& state, FileId file) : m_state(state), m_file(file) {
+    if (m_state.openCount(m_file) == 0) {
+        OpenDataFile(m_state, m_file);
+    }
+    ++m_state.openCount(m_file);
+}
+
+FileUse::~FileUse() { closeUse(m_state, m_file); }
+
+} // namespace fund::store

@@ -1,0 +1,146 @@
+#pragma once
+
+// The six record layouts of the data files. Each struct is the file's record buffer;
+// members keep the field labels, in record order.
+
+#include "store/RecordBinding.h"
+
+#include <cstdint>
+
+namespace fund::store {
+
+using text::FixedString;
+using numbers::DecimalField;
+using dates::Date;
+using Byte = std::uint8_t;
+
+// One client of the queue.
+struct Base final : BoundRecord<Base> {
+    DecimalField<5, 0> NUM;
+    Date DATA;
+    FixedString<10> NUMK;
+    FixedString<20> NOM;
+    FixedString<20> PRENOM;
+    FixedString<20> PAPA;
+    DecimalField<5, 2> PLOB;
+    DecimalField<5, 0> CENAM2;
+    DecimalField<7, 0> SUM;
+    Byte KOLKOM = 0;
+    Byte ETAG = 0;
+    FixedString<20> REGION;
+    DecimalField<7, 0> SUM1;
+    DecimalField<7, 0> KREDIT;
+    DecimalField<3, 0> SKREDIT;
+    FixedString<15> PASE;
+    Date D_PASE;
+    FixedString<70> VYDAN;
+    FixedString<70> PROPISKA;
+    Date D_PROPISKA;
+    Byte SOCIAL = 0;
+    Byte SDKOLKOM = 0;
+    Byte SDETAG = 0;
+    FixedString<20> SDREGION;
+    DecimalField<5, 0> SDCENAM2;
+    DecimalField<7, 0> SDSUM;
+    DecimalField<5, 2> SDPLOB;
+    Byte IND = 0;
+    Byte SDIND = 0;
+    Byte NOW = 0;
+    Byte SD = 0;
+
+    // keys, in declaration order
+    static constexpr int NUM_KEY = 0;
+    static constexpr int NOM_KEY = 1;
+    static constexpr int KRE_KEY = 2;
+    static constexpr int SKR_KEY = 3;
+    static constexpr int DAT_KEY = 4;
+    static constexpr int PODBOR_KEY = 5;
+
+    static const std::vector<FieldBinding<Base>>& bindings();
+    static const driver::FileSpec& spec();
+};
+
+// One new-housing variant offered to a client.
+struct Variant final : BoundRecord<Variant> {
+    DecimalField<5, 0> NUM;
+    FixedString<20> NASVANIE;
+    FixedString<20> ADRES;
+    DecimalField<5, 0> CENAM2;
+
+    static constexpr int NUM_KEY = 0;
+
+    static const std::vector<FieldBinding<Variant>>& bindings();
+    static const driver::FileSpec& spec();
+};
+
+// One new-building entry: a building, a floor and its apartment counts by rooms.
+struct Novoe final : BoundRecord<Novoe> {
+    FixedString<20> NASVANIE;
+    FixedString<20> ADRES;
+    FixedString<20> REGION;
+    DecimalField<5, 0> CENAM2;
+    Byte ETAG = 0;
+    Byte K1 = 0, K2 = 0, K3 = 0, K4 = 0, K5 = 0;
+    Byte KO1 = 0, KO2 = 0, KO3 = 0, KO4 = 0, KO5 = 0;
+
+    static constexpr int NAS_KEY = 0;
+
+    // Built and free counts for a room count 1..5 (nullptr otherwise).
+    Byte* built(int rooms);
+    Byte* remaining(int rooms);
+    const Byte* remaining(int rooms) const;
+
+    static const std::vector<FieldBinding<Novoe>>& bindings();
+    static const driver::FileSpec& spec();
+};
+
+// One district name.
+struct Region final : BoundRecord<Region> {
+    FixedString<20> REGION;
+
+    static constexpr int REG_KEY = 0;
+
+    static const std::vector<FieldBinding<Region>>& bindings();
+    static const driver::FileSpec& spec();
+};
+
+// One credit amount of the fund.
+struct Kredit final : BoundRecord<Kredit> {
+    DecimalField<13, 0> KREDIT;
+
+    static constexpr int KRE_KEY = 0;
+
+    static const std::vector<FieldBinding<Kredit>>& bindings();
+    static const driver::FileSpec& spec();
+};
+
+// One matched pair: client 1 receives the housing client 2 hands over. The two copies
+// of each value stand side by side.
+struct Podbor final : BoundRecord<Podbor> {
+    DecimalField<5, 0> N;
+    DecimalField<5, 0> NUM1;
+    DecimalField<5, 0> NUM2;
+    Date DATA1, DATA2;
+    FixedString<10> NUMK1, NUMK2;
+    FixedString<20> NOM1, NOM2;
+    FixedString<20> PRENOM1, PRENOM2;
+    FixedString<20> PAPA1, PAPA2;
+    DecimalField<5, 2> PLOB1, PLOB2;
+    DecimalField<5, 0> CENAM21, CENAM22;
+    Byte KOLKOM1 = 0, KOLKOM2 = 0;
+    Byte ETAG1 = 0, ETAG2 = 0;
+    FixedString<20> REGION1, REGION2;
+    Byte SDKOLKOM1 = 0, SDKOLKOM2 = 0;
+    Byte SDETAG1 = 0, SDETAG2 = 0;
+    FixedString<20> SDREGION1, SDREGION2;
+    DecimalField<5, 0> SDCENAM21, SDCENAM22;
+    DecimalField<7, 0> SDSUM1, SDSUM2;
+    DecimalField<5, 2> SDPLOB1, SDPLOB2;
+
+    static constexpr int N_KEY = 0;
+
+    static const std::vector<FieldBinding<Podbor>>& bindings();
+    static const driver::FileSpec& spec();
+};
+
+} // namespace fund::store
