@@ -1,0 +1,190 @@
+#include "ChildProcess.h"
+#include "StoreFixture.h"
+#include "store/OpenFiles.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace fund;
+using namespace fund::store;
+using fund::testing::ChildProcess;
+using fund::testing::StoreTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OpenFilesTest : public StoreTest {
+protected:
+    fs::path baseFile() const { return dir.file("BASE.db"); }
+
+    // A BASE file with two clients, closed again.
+    void makeBaseWithClients() {
+        ThreadState maker(dir.path());
+        ProcedureFiles files(maker, Procedure::ReportQueue);
+        for (int n : {1, 2}) {
+            maker.BAS.clear();
+            maker.BAS.NUM = n;
+            ASSERT_TRUE(maker.BAS.NOM.setUtf8("Клиент"));
+            maker.file(FileId::Base).add();
+            ASSERT_TRUE(maker.error().ok());
+        }
+    }
+
+    // Runs SQL on a data file behind the driver's back, as a damaged or foreign file would be.
+    static void tamper(const fs::path& file, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    // Opens Base the way a procedure does and tells whether the program was stopped.
+    bool openStops() {
+        try {
+            ProcedureFiles files(*state, Procedure::ReportQueue);
+            return false;
+        } catch (const ui::ProgramHalted&) {
+            return true;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(OpenFilesTest, EmptyDirectoryCreatesTheClientListFilesWithoutAMessage) {
+    {
+        ProcedureFiles files(*state, Procedure::BrowseBase);
+        for (const char* name : {"BASE.db", "KREDIT.db", "NOVOE.db", "PODBOR.db", "VARIANT.db"}) {
+            EXPECT_TRUE(fs::exists(dir.file(name))) << name;
+        }
+        EXPECT_FALSE(fs::exists(dir.file("REGION.db")));
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(state->openCount(FileId::Base), 1);
+
+        // a form on the same thread shares the open files and opens its own
+        {
+            ProcedureFiles form(*state, Procedure::UpdateBase);
+            EXPECT_EQ(state->openCount(FileId::Base), 2);
+            EXPECT_EQ(state->openCount(FileId::Region), 1);
+        }
+        EXPECT_EQ(state->openCount(FileId::Region), 0);
+        EXPECT_FALSE(state->file(FileId::Region).isOpen());
+        EXPECT_TRUE(state->file(FileId::Base).isOpen());
+    }
+    EXPECT_EQ(state->openCount(FileId::Base), 0);
+    EXPECT_FALSE(state->file(FileId::Base).isOpen());
+}
+
+TEST_F(OpenFilesTest, ClosingOneThreadsFileLeavesTheOthersOpen) {
+    ThreadState other(dir.path());
+    auto mine = std::make_unique<ProcedureFiles>(*state, Procedure::BrowsePodbor);
+    ProcedureFiles theirs(other, Procedure::BrowseBase);
+    mine.reset();
+    EXPECT_FALSE(state->file(FileId::Base).isOpen());
+    EXPECT_TRUE(other.file(FileId::Base).isOpen());
+    other.file(FileId::Base).setKeyOrder(Base::NUM_KEY);
+    other.file(FileId::Base).next();
+    EXPECT_EQ(other.error().code, driver::RecordNotAvailable);
+}
+
+TEST_F(OpenFilesTest, FileAlreadyOpenOnTheThreadCountsAsOpened) {
+    state->file(FileId::Kredit).open(driver::ReadWriteDenyNone);
+    ASSERT_EQ(state->error().code, driver::FileNotFound);
+    state->file(FileId::Kredit).create();
+    state->file(FileId::Kredit).open(driver::ReadWriteDenyWrite);
+    ASSERT_TRUE(state->error().ok());
+    ProcedureFiles files(*state, Procedure::BrowseKredit);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(state->openCount(FileId::Kredit), 1);
+}
+
+TEST_F(OpenFilesTest, ForeignFileStopsWithInvalidFileAndIsLeftAlone) {
+    testing::writeBytes(baseFile(), "ФИО;Адрес\nИванов;Ленина 1\n");
+    const std::string before = testing::readBytes(baseFile());
+    EXPECT_TRUE(openStops());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid File"}));
+    EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Invalid File!"}));
+    EXPECT_EQ(testing::readBytes(baseFile()), before);
+    EXPECT_FALSE(fs::exists(dir.file("BASE.db-journal")));
+}
+
+TEST_F(OpenFilesTest, FileOfAnotherLayoutStopsWithInvalidFile) {
+    tamper(baseFile(), "CREATE TABLE Base(NUM INTEGER, NAME TEXT); INSERT INTO Base VALUES(1, 'x');");
+    const std::string before = testing::readBytes(baseFile());
+    EXPECT_TRUE(openStops());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid File"}));
+    EXPECT_NE(messages.shown()[0].text.find("accessing BASE."), std::string::npos);
+    EXPECT_EQ(testing::readBytes(baseFile()), before);
+}
+
+TEST_F(OpenFilesTest, MissingKeyIsRebuiltWhenTheUserAgrees) {
+    makeBaseWithClients();
+    tamper(baseFile(), "DROP INDEX BASE_NOM_KEY;");
+    messages.answer(ui::Button::Yes);
+    EXPECT_FALSE(openStops());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid Key"}));
+    EXPECT_EQ(messages.shown()[0].text, "BASE key file is invalid.  Do you want to rebuild the key?");
+
+    ProcedureFiles files(*state, Procedure::ReportQueue);
+    EXPECT_EQ(clientsInOrder(Base::NOM_KEY), (std::vector<int>{1, 2}));
+}
+
+TEST_F(OpenFilesTest, DecliningTheRebuildStopsAndChangesNothing) {
+    makeBaseWithClients();
+    tamper(baseFile(), "DROP INDEX BASE_NOM_KEY;");
+    const std::string before = testing::readBytes(baseFile());
+    messages.answer(ui::Button::No);
+    EXPECT_TRUE(openStops());
+    EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Invalid Key!"}));
+    EXPECT_EQ(testing::readBytes(baseFile()), before);
+}
+
+TEST_F(OpenFilesTest, RebuildThatFailsStopsWithKeyRebuildError) {
+    makeBaseWithClients();
+    // two clients with one number: the unique key cannot be built again
+    tamper(baseFile(), "DROP INDEX BASE_NUM_KEY; UPDATE Base SET NUM = 1;");
+    messages.answer(ui::Button::Yes);
+    EXPECT_TRUE(openStops());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid Key", "Key Rebuild Error"}));
+    EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Error Rebuilding Key!"}));
+}
+
+namespace {
+
+// Another process holding BASE locked against readers for `seconds`.
+void holdExclusiveLock(const fs::path& file, double seconds, ChildProcess& child) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE Base SET NOM = NOM;", nullptr, nullptr, nullptr);
+    child.ready();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST_F(OpenFilesTest, LockedFileIsOpenedOnTheSingleRetry) {
+    makeBaseWithClients();
+    const fs::path file = baseFile();
+    ChildProcess other([&](ChildProcess& self) { holdExclusiveLock(file, 2.5, self); });
+    ASSERT_TRUE(other.waitReady());
+    EXPECT_FALSE(openStops());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(OpenFilesTest, FileLockedLongerThanTheRetryStopsWithDiskError) {
+    makeBaseWithClients();
+    const fs::path file = baseFile();
+    const std::string before = testing::readBytes(file);
+    ChildProcess other([&](ChildProcess& self) { holdExclusiveLock(file, 16, self); });
+    ASSERT_TRUE(other.waitReady());
+    EXPECT_TRUE(openStops());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"File Access Error"}));
+    EXPECT_EQ(messages.shown()[0].text.rfind("File (BASE) could not be opened.  Error: ", 0), 0u);
+    EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Disk Error"}));
+    other.wait();
+    EXPECT_EQ(testing::readBytes(file), before);
+}
