@@ -1,5 +1,7 @@
 #include "store/ThreadState.h"
 
+#include "store/Globals.h"
+
 namespace fund::store {
 
 ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::move(directory)) {
@@ -13,6 +15,27 @@ ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::mo
         std::make_unique<driver::File>(m_connection, Kredit::spec(), KRE);
     m_files[static_cast<std::size_t>(FileId::Podbor)] =
         std::make_unique<driver::File>(m_connection, Podbor::spec(), POD);
+    for (FileId id : allFiles) {
+        registerFields(id);
+    }
+    scope.bind("NUMG", [] { return expr::Value(numg()); });
+}
+
+void ThreadState::registerFields(FileId id) {
+    const driver::FileSpec& spec = file(id).spec();
+    const driver::RecordBuffer& record = buffer(id);
+    for (int i = 0; i < static_cast<int>(spec.fields.size()); ++i) {
+        const driver::FieldSpec& field = spec.fields[static_cast<std::size_t>(i)];
+        const std::string name = spec.prefix + ":" + field.label;
+        if (field.type == driver::FieldType::Text) {
+            scope.bind(name, [&record, i] { return expr::Value::textView(record.text(i)); });
+        } else {
+            const int places = field.type == driver::FieldType::Decimal ? field.places : 0;
+            scope.bind(name, [&record, i, places] {
+                return expr::Value(numbers::Decimal::fromUnits(record.number(i), places));
+            });
+        }
+    }
 }
 
 // Files close before the connection they are attached to.

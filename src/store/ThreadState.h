@@ -7,6 +7,7 @@
 
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
+#include "platform/expr/Scope.h"
 #include "store/FileId.h"
 #include "store/Records.h"
 
@@ -47,7 +48,13 @@ public:
     // Position of a record saved before a rewrite, to re-read it when the rewrite fails.
     std::string SavedPosition;
 
+    // The names filter expressions of this thread may use: every field as "BAS:NUM" ...
+    // reading this thread's buffers, and the process-wide "NUMG".
+    expr::Scope scope;
+
 private:
+    void registerFields(FileId id);
+
     driver::Connection m_connection;
     std::array<std::unique_ptr<driver::File>, 6> m_files;
     std::array<int, 6> m_openCounts{};

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace fund::ui {
 namespace {
@@ -23,7 +25,8 @@ public:
 struct Registry {
     std::mutex mutex;
     MessageService* current = nullptr;
-    std::vector<std::function<void()>> hooks;
+    std::vector<std::pair<int, std::function<void()>>> hooks;
+    int nextHook = 1;
 };
 
 Registry& registry() {
@@ -44,19 +47,26 @@ void setMessageService(MessageService* service) {
     registry().current = service;
 }
 
-void addStopHook(std::function<void()> hook) {
+int addStopHook(std::function<void()> hook) {
     std::lock_guard lock(registry().mutex);
-    registry().hooks.push_back(std::move(hook));
+    const int id = registry().nextHook++;
+    registry().hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void removeStopHook(int id) {
+    std::lock_guard lock(registry().mutex);
+    std::erase_if(registry().hooks, [id](const auto& entry) { return entry.first == id; });
 }
 
 void runStopHooks() {
-    std::vector<std::function<void()>> hooks;
+    std::vector<std::pair<int, std::function<void()>>> hooks;
     {
         std::lock_guard lock(registry().mutex);
         hooks.swap(registry().hooks);
     }
-    for (auto& hook : hooks) {
-        hook();
+    for (auto& entry : hooks) {
+        entry.second();
     }
 }
 
@@ -82,6 +92,7 @@ int ScriptedMessages::show(const MessageBoxSpec& box) {
 
 void ScriptedMessages::halt(const std::string& text) {
     m_halts.push_back(text);
+    runStopHooks();
     throw ProgramHalted(text);
 }
 

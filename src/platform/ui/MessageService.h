@@ -41,7 +41,9 @@ MessageService& messageService();
 void setMessageService(MessageService* service); // nullptr restores the default
 
 // Hooks run before the program ends through a stop (restoring the desktop setting).
-void addStopHook(std::function<void()> hook);
+// addStopHook returns an id for removeStopHook, for a hook whose owner ends normally.
+int addStopHook(std::function<void()> hook);
+void removeStopHook(int id);
 void runStopHooks();
 
 // What a scripted service raises instead of ending the process.
@@ -51,7 +53,8 @@ public:
 };
 
 // For tests: answers boxes from a script (the default button once the script is used up),
-// records every box shown, and turns a stop into ProgramHalted after recording it.
+// records every box shown, and turns a stop into ProgramHalted after recording it and
+// running the stop hooks, as the real stop does before the process ends.
 class ScriptedMessages final : public MessageService {
 public:
     ScriptedMessages();  // installs itself
