@@ -1,0 +1,157 @@
+#include "TempDir.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ScriptedDesktopDragSetting.h"
+#include "shell/MainFrame.h"
+#include "shell/Messages.h"
+#include "shell/Startup.h"
+#include "store/ThreadState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace fund;
+using shell::FrameItem;
+using shell::MainFrame;
+
+namespace {
+
+int argc = 1;
+char name[] = "shell_tests";
+char* argv[] = {name, nullptr};
+
+QApplication& app() {
+    static QApplication application(argc, argv);
+    return application;
+}
+
+struct MenuEntry {
+    QString caption;
+    QString hint;
+    bool enabled;
+};
+
+std::vector<MenuEntry> entries(QMenu* menu) {
+    std::vector<MenuEntry> out;
+    for (QAction* a : menu->actions()) {
+        out.push_back({a->isSeparator() ? QStringLiteral("-") : a->text(), a->statusTip(), a->isEnabled()});
+    }
+    return out;
+}
+
+// A child window that records the per-thread state it was given.
+std::vector<store::ThreadState*> statesGiven;
+QWidget* recordingWindow(std::unique_ptr<store::ThreadState> state) {
+    auto* w = new QWidget;
+    statesGiven.push_back(state.get());
+    // the window owns its state for its life
+    QObject::connect(w, &QObject::destroyed, w, [s = state.release()] { delete s; });
+    w->setWindowTitle(QStringLiteral("Окно"));
+    return w;
+}
+
+} // namespace
+
+TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
+    app();
+    testing::TempDir dir;
+    MainFrame frame(dir.path());
+    const auto menus = frame.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("&Файл"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("&Базовые данные"));
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("&Текущие данные"));
+    EXPECT_EQ(menus[3]->text(), QStringLiteral("&Окно"));
+    EXPECT_EQ(menus[3]->statusTip(), QStringLiteral("Create and Arrange windows"));
+
+    const auto file = entries(menus[0]->menu());
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_EQ(file[0].caption, QStringLiteral("&Установка принтера"));
+    EXPECT_EQ(file[0].hint, QStringLiteral("Setup Printer"));
+    EXPECT_EQ(file[1].caption, QStringLiteral("-"));
+    EXPECT_EQ(file[2].caption, QStringLiteral("&Выход"));
+    EXPECT_EQ(file[2].hint, QStringLiteral("Exit this application"));
+
+    const auto base = entries(menus[1]->menu());
+    ASSERT_EQ(base.size(), 3u);
+    EXPECT_EQ(base[0].caption, QStringLiteral("&Кредит"));
+    EXPECT_EQ(base[1].caption, QStringLiteral("&Районы"));
+    EXPECT_EQ(base[2].caption, QStringLiteral("&Новые дома"));
+    const auto current = entries(menus[2]->menu());
+    ASSERT_EQ(current.size(), 3u);
+    EXPECT_EQ(current[0].caption, QStringLiteral("&Ввод данных"));
+    EXPECT_EQ(current[1].caption, QStringLiteral("&Подбор цепочки"));
+    EXPECT_EQ(current[2].caption, QStringLiteral("&Подбор нового жилья"));
+    for (const auto& e : base) {
+        EXPECT_FALSE(e.enabled); // no window registered yet
+    }
+
+    const auto window = entries(menus[3]->menu());
+    ASSERT_EQ(window.size(), 3u);
+    EXPECT_EQ(window[0].caption, QStringLiteral("&Часть"));
+    EXPECT_EQ(window[0].hint, QStringLiteral("Make all open windows visible"));
+    EXPECT_EQ(window[1].caption, QStringLiteral("&Каскад"));
+    EXPECT_EQ(window[1].hint, QStringLiteral("Stack all open windows"));
+    EXPECT_EQ(window[2].caption, QStringLiteral("&Выровнить"));
+    EXPECT_EQ(window[2].hint, QStringLiteral("Align all window icons"));
+}
+
+TEST(MainFrame, EachChoiceOpensAnIndependentWindowWithItsOwnState) {
+    app();
+    testing::TempDir dir;
+    MainFrame frame(dir.path());
+    frame.setWindowFactory(FrameItem::Base, recordingWindow);
+    EXPECT_TRUE(frame.action(FrameItem::Base)->isEnabled());
+    EXPECT_FALSE(frame.action(FrameItem::Podbor)->isEnabled());
+    statesGiven.clear();
+    frame.action(FrameItem::Base)->trigger();
+    frame.action(FrameItem::Base)->trigger();
+    ASSERT_EQ(statesGiven.size(), 2u);
+    EXPECT_NE(statesGiven[0], statesGiven[1]);
+    EXPECT_EQ(frame.mdiArea()->subWindowList().size(), 2);
+
+    // the window menu lists the open windows after its own items
+    QMenu* windowMenu = frame.menuBar()->actions()[3]->menu();
+    Q_EMIT windowMenu->aboutToShow();
+    EXPECT_EQ(windowMenu->actions().size(), 3 + 1 + 2);
+    frame.mdiArea()->closeAllSubWindows();
+}
+
+TEST(Startup, DragSettingIsSwitchedOffForTheRunAndBackOnAtTheEnd) {
+    app();
+    testing::TempDir dir;
+    for (bool initially : {true, false}) {
+        ui::ScriptedDesktopDragSetting setting(initially);
+        shell::StartupOptions options;
+        options.workingDirectory = dir.path();
+        bool offDuringRun = true;
+        options.frameShown = [&](MainFrame& frame) {
+            offDuringRun = !setting.value();
+            QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
+        };
+        EXPECT_EQ(shell::RunProgram(app(), options), 0);
+        EXPECT_TRUE(offDuringRun);
+        EXPECT_EQ(setting.value(), initially);
+        // with the setting already off nothing is changed at all
+        EXPECT_EQ(setting.changes(), initially ? std::vector<bool>({false, true}) : std::vector<bool>{});
+    }
+}
+
+TEST(Startup, FatalMessageRestoresTheDragSettingToo) {
+    app();
+    testing::TempDir dir;
+    ui::ScriptedDesktopDragSetting setting(true);
+    ui::ScriptedMessages messages;
+    shell::StartupOptions options;
+    options.workingDirectory = dir.path();
+    options.frameShown = [](MainFrame&) { shell::ShowWarning({}, 1, "BASE"); };
+    EXPECT_THROW(shell::RunProgram(app(), options), ui::ProgramHalted);
+    EXPECT_EQ(messages.halts(), std::vector<std::string>{"Invalid File!"});
+    EXPECT_EQ(setting.changes(), (std::vector<bool>{false, true})); // restored once, by the stop
+}
