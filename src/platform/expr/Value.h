@@ -5,6 +5,7 @@
 
 #include "platform/numbers/Decimal.h"
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>

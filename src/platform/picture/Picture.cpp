@@ -101,13 +101,26 @@ std::string groupThousands(std::string_view digits) {
     return out;
 }
 
-std::string twoDigits(int n) {
-    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+void appendTwoDigits(std::string& out, int n) {
+    out.push_back(static_cast<char>('0' + n / 10 % 10));
+    out.push_back(static_cast<char>('0' + n % 10));
+}
+
+// Built by appending: g++ 12 gives false -Wrestrict warnings on chains of string '+'.
+std::string dateText(int day, int month, int year, char separator) {
+    std::string out;
+    out.reserve(10);
+    appendTwoDigits(out, day);
+    out.push_back(separator);
+    appendTwoDigits(out, month);
+    out.push_back(separator);
+    appendTwoDigits(out, year / 100);
+    appendTwoDigits(out, year % 100);
+    return out;
 }
 
 std::string dateText(const dates::YearMonthDay& ymd, char separator) {
-    return twoDigits(ymd.day) + separator + twoDigits(ymd.month) + separator + twoDigits(ymd.year / 100) +
-           twoDigits(ymd.year % 100);
+    return dateText(ymd.day, ymd.month, ymd.year, separator);
 }
 
 bool isDateInRange(const dates::Date& d) {
@@ -118,12 +131,20 @@ ParseResult refuse(std::string error) {
     return {std::nullopt, std::move(error)};
 }
 
-ParseResult accept(Value value) {
-    return {std::move(value), {}};
+// Built in place: moving a whole Value in gives g++ 12 false -Wmaybe-uninitialized warnings.
+template <typename T> ParseResult accept(T value) {
+    ParseResult result;
+    result.value.emplace(std::in_place_type<T>, std::move(value));
+    return result;
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string out;
+    out.reserve(s.size() + 2);
+    out.push_back('"');
+    out.append(s);
+    out.push_back('"');
+    return out;
 }
 
 } // namespace
@@ -501,7 +522,7 @@ ParseResult Picture::parseDate(std::string_view text) const {
     if (const auto date = dates::Date::fromYmd(year, month, day)) {
         return accept(*date);
     }
-    const std::string shown = twoDigits(day) + '.' + twoDigits(month) + '.' + std::string(parts[2]);
+    const std::string shown = dateText(day, month, year, '.');
     if (month >= 1 && month <= 12 && day >= 1 && day <= dates::daysInMonth(year, month)) {
         return refuse("Date " + shown + " is outside the calendar (29.12.1800 to 31.12.9999)");
     }

@@ -33,7 +33,10 @@ protected:
     Expression compile(const std::string& text) {
         auto result = Expression::compile(text, scope);
         EXPECT_TRUE(result) << text << ": " << result.error.toString();
-        return std::move(result.expression).value_or(std::move(*Expression::compile("", scope).expression));
+        if (!result) {
+            result = Expression::compile("", scope); // the failure is reported; go on with "no filter"
+        }
+        return std::move(*result.expression);
     }
 
     std::string eval(const std::string& text) { return compile(text).evaluate().toText(); }
