@@ -1,0 +1,73 @@
+#include "platform/ui/QtMessageService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace fund::ui {
+namespace {
+
+constexpr std::array<std::pair<Button, QMessageBox::StandardButton>, 5> buttonMap{{
+    {Ok, QMessageBox::Ok},
+    {Yes, QMessageBox::Yes},
+    {No, QMessageBox::No},
+    {Retry, QMessageBox::Retry},
+    {Cancel, QMessageBox::Cancel},
+}};
+
+int fromStandard(QMessageBox::StandardButton standard) {
+    for (const auto& [ours, qt] : buttonMap) {
+        if (qt == standard) {
+            return ours;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+QtMessageService::QtMessageService(QWidget* parent) : m_parent(parent) {}
+
+int QtMessageService::show(const MessageBoxSpec& spec) {
+    QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(spec.title));
+    box.setText(QString::fromStdString(spec.text));
+    box.setIcon(spec.icon == Icon::Question ? QMessageBox::Question : QMessageBox::Warning);
+    QMessageBox::StandardButtons buttons;
+    for (const auto& [ours, qt] : buttonMap) {
+        if (spec.buttons & ours) {
+            buttons |= qt;
+        }
+    }
+    if (!buttons) {
+        buttons = QMessageBox::Ok;
+    }
+    box.setStandardButtons(buttons);
+    for (const auto& [ours, qt] : buttonMap) {
+        if (spec.defaultButton == ours && (buttons & qt)) {
+            box.setDefaultButton(qt);
+        }
+    }
+    box.exec();
+    const int pressed = fromStandard(box.standardButton(box.clickedButton()));
+    if (pressed != 0) {
+        return pressed;
+    }
+    // Closed without a button (Escape where no button cancels): the safest answer offered.
+    if (spec.buttons & Cancel) {
+        return Cancel;
+    }
+    return spec.defaultButton;
+}
+
+void QtMessageService::halt(const std::string& text) {
+    show(MessageBoxSpec{"Halt", Icon::Exclamation, Ok, Ok, text});
+    runStopHooks();
+    std::exit(0);
+}
+
+} // namespace fund::ui
