@@ -264,10 +264,9 @@ int Picture::integerCapacity(bool negative) const {
         return digits;
     }
     const int positions = m_width - (m_places > 0 ? m_places + 1 : 0) - (negative ? 1 : 0);
-    int digits = 0;
-    while ((digits + 1) + (m_grouped ? digits / 3 : 0) <= positions) {
-        ++digits;
-    }
+    // Group separators are dropped when the digits need their places, so every position can
+    // hold a digit: "@n4" shows client 1000 as "1000", not as "####".
+    int digits = positions > 0 ? positions : 0;
     return digits;
 }
 
@@ -311,7 +310,7 @@ std::string Picture::formatNumber(const numbers::Decimal& value) const {
         break;
     }
     // Checked before rescaling so that a huge value cannot overflow the units.
-    if (value.integerDigits() > integerCapacity(value.isNegative())) {
+    if (value.integerDigits() > maxDigits - m_places) {
         return hashes(m_width);
     }
     const std::int64_t units = value.unitsAt(m_places);
@@ -329,15 +328,14 @@ std::string Picture::formatNumber(const numbers::Decimal& value) const {
     const std::string_view all = digits;
     const std::string_view integer = all.substr(0, all.size() - places);
     std::string shown = negative ? "-" : "";
-    shown += m_grouped ? groupThousands(integer) : std::string(integer);
-    if (places > 0) {
-        shown += '.';
-        shown += all.substr(all.size() - places);
+    const std::string fraction = places > 0 ? "." + std::string(all.substr(all.size() - places)) : std::string();
+    std::string grouped = shown + (m_grouped ? groupThousands(integer) : std::string(integer)) + fraction;
+    if (grouped.size() <= static_cast<std::size_t>(m_width)) {
+        return padLeft(std::move(grouped), m_width);
     }
-    if (shown.size() > static_cast<std::size_t>(m_width)) {
-        return hashes(m_width);
-    }
-    return padLeft(std::move(shown), m_width);
+    // Too wide with separators: without them; wider than the picture still, the whole value
+    // rather than a cut or hidden one (a column of @n_6b holds first payments of 7 digits).
+    return padLeft(shown + std::string(integer) + fraction, m_width);
 }
 
 std::string Picture::formatPattern(const numbers::Decimal& value) const {

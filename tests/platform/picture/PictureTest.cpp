@@ -86,7 +86,7 @@ TEST(Picture, FormatsEachPictureForDisplay) {
         // whole numbers, grouped unless '_'
         {"@n1", Decimal(0), "0"},
         {"@n1", Decimal(7), "7"},
-        {"@n1", Decimal(10), "#"},
+        {"@n1", Decimal(10), "10"}, // never hidden or cut: the whole value
         {"@n1b", Decimal(0), " "},
         {"@n1b", Decimal(3), "3"},
         {"@n2", Decimal(7), " 7"},
@@ -97,17 +97,17 @@ TEST(Picture, FormatsEachPictureForDisplay) {
         {"@n3b", Decimal(36), " 36"},
         {"@n4", Decimal(12), "  12"},
         {"@n4", Decimal(999), " 999"},
-        {"@n4", Decimal(1000), "####"}, // "1,000" needs five positions
+        {"@n4", Decimal(1000), "1000"}, // "1,000" needs five positions: shown without the separator
         {"@n4", Decimal(-5), "  -5"},   // shown, never cut, though it cannot be typed
         {"@n5", Decimal(1234), "1,234"},
         {"@n_5b", Decimal(0), "     "},
         {"@n_5b", Decimal(12345), "12345"},
-        {"@n_5b", Decimal(123456), "#####"},
+        {"@n_5b", Decimal(123456), "123456"},
         {"@n_6b", Decimal(999999), "999999"},
-        {"@n_6b", Decimal(1000000), "######"},
+        {"@n_6b", Decimal(1000000), "1000000"}, // a 7-digit first payment
         {"@n_7b", Decimal(1500000), "1500000"},
         {"@n_12", num("250000000000"), "250000000000"},
-        {"@n_12", num("1000000000000"), "############"},
+        {"@n_12", num("1000000000000"), "1000000000000"},
         {"@N2", Decimal(10), "10"},
         {"@N3", Decimal(0), "  0"},
         {"@N3", Decimal(100), "100"},
@@ -115,15 +115,15 @@ TEST(Picture, FormatsEachPictureForDisplay) {
         {"@N-15", num("-1234567"), "     -1,234,567"},
         {"@N-15", num("999999999999"), "999,999,999,999"},
         {"@N-15", num("-99999999999"), "-99,999,999,999"},
-        {"@N-15", num("-999999999999"), "###############"},
+        {"@N-15", num("-999999999999"), "  -999999999999"},
         // decimals round half away from zero
         {"@n6.2b", num("45.5"), " 45.50"},
         {"@n6.2b", num("62.345"), " 62.35"},
         {"@n6.2b", num("0.005"), "  0.01"},
         {"@n6.2b", num("0.004"), "      "},
         {"@n6.2b", Decimal(0), "      "},
-        {"@n6.2b", num("999.995"), "######"},
-        {"@n6.2b", num("1234.5"), "######"},
+        {"@n6.2b", num("999.995"), "1000.00"},
+        {"@n6.2b", num("1234.5"), "1234.50"},
         // dates
         {"@d6.", ymd(2024, 3, 5), "05.03.2024"},
         {"@d6.", ymd(1800, 12, 29), "29.12.1800"},
@@ -160,7 +160,9 @@ TEST(Picture, ReadsBackWhatItShows) {
         for (const char* text : values) {
             const Decimal v = num(text);
             const std::string shown = p.format(v);
-            if (shown.find('#') != std::string::npos || (v.isNegative() && code != std::string("@N-15"))) {
+            // a value wider than its picture is shown whole but cannot be typed back
+            if (shown.find('#') != std::string::npos || shown.size() > static_cast<std::size_t>(p.width()) ||
+                (v.isNegative() && code != std::string("@N-15"))) {
                 continue;
             }
             const auto read = p.parse(shown);
@@ -188,7 +190,8 @@ TEST(Picture, ParsesTypedNumbers) {
         {"@n4", "  12 ", "12", ""},
         {"@n4", "", "0", ""},
         {"@n4", "999", "999", ""},
-        {"@n4", "1234", nullptr, "at most 3 digits"},
+        {"@n4", "1234", "1234", ""},
+        {"@n4", "12345", nullptr, "at most 4 digits"},
         {"@n4", "-3", nullptr, "negative"},
         {"@n4", "abc", nullptr, "\"abc\" is not a number"},
         {"@n4", "1 234", nullptr, "not a number"},
@@ -207,7 +210,8 @@ TEST(Picture, ParsesTypedNumbers) {
         {"@n5", "12,34", nullptr, "not a number"},
         {"@n5", "1,2345", nullptr, "not a number"},
         {"@n5", ",123", nullptr, "not a number"},
-        {"@n5", "12345", nullptr, "at most 4 digits"},
+        {"@n5", "12345", "12345", ""},
+        {"@n5", "123456", nullptr, "at most 5 digits"},
         {"@n6.2b", "45.5", "45.5", ""},
         {"@n6.2b", " 45.50", "45.5", ""},
         {"@n6.2b", "45.500", "45.5", ""},
@@ -223,7 +227,8 @@ TEST(Picture, ParsesTypedNumbers) {
         {"@N3", "100", "100", ""},
         {"@N-15", "-1,234,567", "-1234567", ""},
         {"@N-15", "-1234567", "-1234567", ""},
-        {"@N-15", "-999,999,999,999", nullptr, "at most 11 digits"},
+        {"@N-15", "-999,999,999,999", "-999999999999", ""},
+        {"@N-15", "-123456789012345", nullptr, "at most 14 digits"},
         {"@N-15", "999,999,999,999", "999999999999", ""},
         {"@N-15", "--5", nullptr, "not a number"},
         {"@pСтр <<<#p", "Стр   12", "12", ""},
