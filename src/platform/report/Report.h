@@ -1,0 +1,77 @@
+#pragma once
+
+// One run of a report layout: detail bands printed from the current record buffers flow
+// into the body area, a page header and footer frame every page, each finished page is
+// stored as a page image and named in the attached preview queue. Closing discards the
+// stored pages, after printing them when the print flag is set.
+
+#include "platform/expr/Scope.h"
+#include "platform/picture/Picture.h"
+#include "platform/report/Page.h"
+#include "platform/report/PreviewQueue.h"
+#include "platform/report/ReportLayout.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPrinter;
+
+namespace fund::report {
+
+class Report {
+public:
+    // Fields name values of `scope` ("BAS:NUM"); a name it does not bind, or a picture
+    // that does not compile, is a fault of the layout and throws std::invalid_argument.
+    Report(ReportLayout layout, const expr::Scope& scope);
+    ~Report(); // discards the pages not yet closed
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    const ReportLayout& layout() const { return m_layout; }
+
+    // Every page finished from now on is also named in `queue`.
+    void attach(PreviewQueue& queue);
+    // One detail band with the values as they are now; a detail that no longer fits the
+    // body area starts a new page.
+    void printDetail();
+    // Finishes the current page, if one is started.
+    void endPage();
+
+    void setPrint(bool print) { m_print = print; }
+    bool print() const { return m_print; }
+    // Prints the stored pages to `printer` (the shared printer when nullptr) if the print
+    // flag is set, then discards them. Returns false when printing failed.
+    bool close(QPrinter* printer = nullptr);
+
+    // Pages started so far, the current one included: the page counter.
+    int pageNumber() const { return m_pageNumber; }
+    const std::vector<std::string>& pageNames() const { return m_pageNames; }
+
+private:
+    struct Compiled {
+        const Control* control = nullptr;
+        std::optional<picture::Picture> picture;
+        expr::Scope::Getter getter;
+    };
+
+    std::vector<Compiled> compile(const Band& band, const expr::Scope& scope) const;
+    void startPage();
+    void finishPage();
+    void draw(const std::vector<Compiled>& band, double x, double y);
+    void discard();
+
+    ReportLayout m_layout;
+    std::vector<Compiled> m_header;
+    std::vector<Compiled> m_detail;
+    std::vector<Compiled> m_footer;
+    PreviewQueue* m_queue = nullptr;
+    std::optional<Page> m_page;
+    bool m_pageHasDetail = false;
+    double m_cursor = 0; // top of the next detail on the current page
+    int m_pageNumber = 0;
+    bool m_print = false;
+    std::vector<std::string> m_pageNames;
+};
+
+} // namespace fund::report

@@ -1,0 +1,218 @@
+#include "platform/report/Report.h"
+
+#include "Golden.h"
+#include "platform/report/Page.h"
+#include "platform/report/PageOutput.h"
+#include "platform/report/PagePainter.h"
+#include "platform/report/PageStore.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace fund::report {
+namespace {
+
+const std::filesystem::path goldenDir = FUND_REPORT_GOLDEN_DIR;
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "report_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+// A record of three values bound under names, as a thread's scope binds its buffers.
+struct Row {
+    text::FixedString<20> name;
+    numbers::DecimalField<5, 2> area;
+    numbers::DecimalField<7, 0> day;
+};
+
+expr::Scope scopeOf(const Row& row) {
+    expr::Scope scope;
+    scope.bindField("T:NAME", row.name);
+    scope.bindField("T:AREA", row.area);
+    scope.bindField("T:DAY", row.day);
+    return scope;
+}
+
+// Two details fit the body area; the footer counts pages.
+ReportLayout twoPerPage() {
+    ReportLayout layout;
+    layout.name = "two";
+    layout.body = {20, 40, 170, 60};
+    layout.header.rect = {20, 20, 170, 15};
+    layout.header.controls = {Control::constant("Heading", {0, 0, 170, 5}, Font{"Arial Cyr", 12, true}, true),
+                              Control::box({0, 6, 170, 8})};
+    layout.detail.rect = {0, 0, 170, 30};
+    layout.detail.controls = {Control::field("T:NAME", "@s20", {1, 2, 0, 0}, Font{"Arial Cyr", 10, false}),
+                              Control::field("T:AREA", "@n6.2b", {60, 2, 20, 4}),
+                              Control::field("T:DAY", "@d6.", {90, 2, 0, 4}), Control::line(0, 28, 170, 0)};
+    layout.footer.rect = {20, 280, 170, 5};
+    layout.footer.controls = {Control::pageCounter("pСтр <<<#p", {80, 1, 17, 3}, Font{"Arial", 8, false})};
+    return layout;
+}
+
+std::string dumpAll(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) {
+        out += dumpPage(*findPage(name));
+    }
+    return out;
+}
+
+TEST(ReportTest, DetailsFlowOverPagesWithHeaderAndCounterOnEach) {
+    Row row;
+    const expr::Scope scope = scopeOf(row);
+    Report report(twoPerPage(), scope);
+    PreviewQueue queue;
+    report.attach(queue);
+    const struct {
+        const char* name;
+        int areaHundredths;
+        int day;
+    } rows[] = {{"Иванов", 4550, 80000},
+                {"Петров", 0, 0},
+                {"Сидоров", 100, 1},
+                {"Орлов", 99999, 2994626},
+                {"Ёжиков", 1, 73000}};
+    for (const auto& r : rows) {
+        row.name.setUtf8(r.name);
+        row.area.setUnits(r.areaHundredths);
+        row.day.setUnits(r.day);
+        report.printDetail();
+    }
+    report.endPage();
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(report.pageNumber(), 3);
+    for (const PreviewEntry& entry : queue) {
+        EXPECT_LE(entry.PRINTPREVIEWIMAGE.size(), 80u);
+    }
+    testing::expectGolden(goldenDir / "two-per-page.txt", dumpAll(report.pageNames()));
+}
+
+TEST(ReportTest, EndPageWithoutDetailsMakesNoPage) {
+    Row row;
+    Report report(twoPerPage(), scopeOf(row));
+    report.endPage();
+    EXPECT_TRUE(report.pageNames().empty());
+    report.printDetail();
+    report.endPage();
+    report.endPage();
+    EXPECT_EQ(report.pageNames().size(), 1u);
+}
+
+TEST(ReportTest, LayoutFaultsAreRefusedAtOpen) {
+    Row row;
+    ReportLayout unknownField = twoPerPage();
+    unknownField.detail.controls.push_back(Control::field("T:NONE", "@n4", {}));
+    EXPECT_THROW(Report(unknownField, scopeOf(row)), std::invalid_argument);
+    ReportLayout badPicture = twoPerPage();
+    badPicture.detail.controls.push_back(Control::field("T:AREA", "@q9", {}));
+    EXPECT_THROW(Report(badPicture, scopeOf(row)), std::invalid_argument);
+}
+
+TEST(ReportTest, ClosingDiscardsTheStoredPages) {
+    Row row;
+    const std::size_t before = storedPageCount();
+    {
+        Report report(twoPerPage(), scopeOf(row));
+        for (int i = 0; i < 5; ++i) {
+            report.printDetail();
+        }
+        report.endPage();
+        EXPECT_EQ(storedPageCount(), before + 3);
+        EXPECT_TRUE(report.close());
+        EXPECT_EQ(storedPageCount(), before);
+    }
+    {
+        Report abandoned(twoPerPage(), scopeOf(row));
+        abandoned.printDetail();
+        abandoned.endPage();
+    }
+    EXPECT_EQ(storedPageCount(), before);
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(ReportTest, PrintingSendsEveryPageOnceInOrderAndWritesRealText) {
+    ensureApp();
+    QTemporaryDir dir;
+    Row row;
+    Report report(twoPerPage(), scopeOf(row));
+    for (const char* name : {"Первый", "Второй", "Третий"}) {
+        row.name.setUtf8(name);
+        report.printDetail();
+    }
+    report.endPage();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    report.setPrint(true);
+    const std::vector<std::string> names = report.pageNames();
+    ASSERT_TRUE(writePdf(dir.filePath(QStringLiteral("saved.pdf")), names));
+    ASSERT_TRUE(report.close(&printer));
+
+    for (const QString& file : {QStringLiteral("printed.pdf"), QStringLiteral("saved.pdf")}) {
+        const QStringList pages = pdfText(dir.filePath(file)).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), 2) << file.toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Первый")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Второй")));
+        EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("Стр\\s+1\\b"))));
+        EXPECT_TRUE(pages[1].contains(QStringLiteral("Третий")));
+        EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("Стр\\s+2\\b"))));
+        EXPECT_FALSE(pages[1].contains(QStringLiteral("Первый")));
+    }
+}
+
+TEST(ReportTest, ArialNamesAreServedByAMetricCompatibleCyrillicFont) {
+    ensureApp();
+    installFontSubstitutes();
+    for (const char* face : {"Arial", "Arial Cyr"}) {
+        const QFont font = qtFont(Font{face, 10, false}, 4.0);
+        const QFontInfo info(font);
+        EXPECT_TRUE(info.family() == QStringLiteral("Liberation Sans") ||
+                    info.family() == QStringLiteral("Arial"))
+            << face << " -> " << info.family().toStdString();
+        EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0x0416))); // Ж
+    }
+}
+
+TEST(ReportTest, APageLargerThanItsSheetIsScaledToFitWhole) {
+    ensureApp();
+    Page page;
+    page.orientation = Orientation::Landscape;
+    page.sheetWidth = 297;
+    page.sheetHeight = 210;
+    page.items.push_back({ItemKind::Line, false, 0, 25, 225, 259, 0, {}});
+    page.items.push_back({ItemKind::Box, false, 0, 25, 225, 10, 5, {}});
+    EXPECT_DOUBLE_EQ(page.extentWidth(), 297);
+    EXPECT_DOUBLE_EQ(page.extentHeight(), 235);
+
+    QImage image(297, 210, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const double scale = paintPage(painter, page, QRectF(0, 0, 297, 210));
+    painter.end();
+    EXPECT_NEAR(scale, 210.0 / 235.0, 1e-9);
+    // the box at 225..230 mm lands inside the sheet
+    EXPECT_NE(image.pixelColor(30, static_cast<int>(227 * scale)), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace fund::report
