@@ -90,6 +90,7 @@ public:
     std::int64_t sumOverKey(int field, int key);
 
     struct Impl;
+    Impl& impl();
 
 private:
     std::unique_ptr<Impl> m_impl;

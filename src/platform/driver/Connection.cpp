@@ -1,0 +1,223 @@
+#include "platform/driver/Connection.h"
+
+#include "platform/driver/ConnectionImpl.h"
+#include "platform/driver/FileImpl.h"
+#include "platform/text/Cp1251.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace fund::driver {
+namespace {
+
+// fund_fold(text): the folded copy kept beside a case-insensitive key component.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const std::string folded =
+        text::foldUtf8(std::string_view(text ? text : "", static_cast<std::size_t>(size)));
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// The session database lives beside the data files when it can: a transaction over several
+// files leaves its super-journal next to it, and a crash recovery must still find that there.
+std::filesystem::path sessionFile(const std::filesystem::path& directory) {
+    std::error_code ec;
+    std::filesystem::path base = directory;
+    if (!std::filesystem::is_directory(base, ec)) {
+        base = std::filesystem::temp_directory_path(ec);
+    }
+    std::random_device device;
+    std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    for (;;) {
+        char name[48];
+        std::snprintf(name, sizeof name, ".fund-%016llx.session", static_cast<unsigned long long>(random()));
+        std::filesystem::path candidate = base / name;
+        if (!std::filesystem::exists(candidate, ec)) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace
+
+Connection::Impl::Impl(std::filesystem::path dir) : directory(std::move(dir)) {
+    sessionPath = sessionFile(directory);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(sessionPath.string().c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        // Falling back to a private temporary database keeps single-file work going.
+        sqlite3_close_v2(db);
+        db = nullptr;
+        sessionPath.clear();
+        sqlite3_open_v2("", &db, flags, nullptr);
+    }
+    sqlite3_busy_timeout(db, busyMs);
+    sqlite3_create_function_v2(db, "fund_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                               nullptr, nullptr, nullptr);
+}
+
+Connection::Impl::~Impl() {
+    for (File::Impl* file : files) {
+        file->orphan();
+    }
+    if (sqlite3_get_autocommit(db) == 0) {
+        exec("ROLLBACK");
+    }
+    sqlite3_close_v2(db);
+    if (!sessionPath.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(sessionPath, ec);
+        std::filesystem::remove(sessionPath.string() + "-journal", ec);
+    }
+}
+
+void Connection::Impl::succeed() {
+    error = ErrorState{};
+}
+
+void Connection::Impl::fail(int code) {
+    error = ErrorState{code, errorText(code), 0, {}};
+}
+
+void Connection::Impl::failDriver(int driverCode, std::string driverText) {
+    error = ErrorState{FileSystemError, errorText(FileSystemError), driverCode, std::move(driverText)};
+}
+
+void Connection::Impl::failSqlite() {
+    failDriver(sqlite3_errcode(db), sqlite3_errmsg(db));
+}
+
+void Connection::Impl::failStatement(int rc) {
+    if (rc == SQLITE_CONSTRAINT && sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_UNIQUE) {
+        fail(CreatesDuplicateKey);
+        return;
+    }
+    failSqlite();
+}
+
+bool Connection::Impl::injected(Operation operation) {
+    if (!fault || fault->operation != operation || --fault->remaining > 0) {
+        return false;
+    }
+    const int code = fault->code;
+    fault.reset();
+    if (code == FileSystemError) {
+        failDriver(SQLITE_IOERR, "disk I/O error (injected)");
+    } else {
+        fail(code);
+    }
+    return true;
+}
+
+int Connection::Impl::exec(const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+void Connection::Impl::useBusyWait(int milliseconds) {
+    sqlite3_busy_timeout(db, milliseconds);
+}
+
+void Connection::Impl::restoreBusyWait() {
+    sqlite3_busy_timeout(db, busyMs);
+}
+
+void Connection::Impl::detachUnused() {
+    if (sqlite3_get_autocommit(db) == 0) {
+        return; // a running transaction still needs them; commit or rollback comes back here
+    }
+    for (auto it = attachments.begin(); it != attachments.end();) {
+        if (it->second.users > 0) {
+            ++it;
+            continue;
+        }
+        exec("DETACH DATABASE " + Schema::quote(it->second.alias));
+        it = attachments.erase(it);
+    }
+}
+
+Connection::Connection(std::filesystem::path directory)
+    : m_impl(std::make_unique<Impl>(std::move(directory))) {}
+
+Connection::~Connection() = default;
+
+const std::filesystem::path& Connection::directory() const {
+    return m_impl->directory;
+}
+
+Connection::Impl& Connection::impl() {
+    return *m_impl;
+}
+
+const ErrorState& Connection::error() const {
+    return m_impl->error;
+}
+
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(m_impl->db) == 0;
+}
+
+void Connection::beginTransaction(std::span<File* const> files, int timeoutSeconds) {
+    Impl& c = *m_impl;
+    if (c.injected(Operation::BeginTransaction)) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> locks; // alias, lock statement
+    for (File* file : files) {
+        if (file == nullptr || !file->isOpen()) {
+            c.fail(FileNotOpen);
+            return;
+        }
+        locks.emplace_back(file->impl().alias, file->impl().schema.lockSql(file->impl().alias));
+    }
+    // Taking the write locks in one fixed order keeps two connections that lock the same
+    // files from waiting on each other until both time out.
+    std::sort(locks.begin(), locks.end());
+    locks.erase(std::unique(locks.begin(), locks.end()), locks.end());
+
+    if (c.exec("BEGIN") != SQLITE_OK) {
+        c.failSqlite();
+        return;
+    }
+    c.useBusyWait(std::max(timeoutSeconds, 0) * 1000);
+    for (const auto& [alias, sql] : locks) {
+        if (c.exec(sql) != SQLITE_OK) {
+            c.failSqlite();
+            c.exec("ROLLBACK");
+            c.restoreBusyWait();
+            c.detachUnused();
+            return;
+        }
+    }
+    c.restoreBusyWait();
+    c.succeed();
+}
+
+void Connection::commit() {
+    Impl& c = *m_impl;
+    if (c.injected(Operation::Commit)) {
+        return;
+    }
+    if (c.exec("COMMIT") != SQLITE_OK) {
+        c.failSqlite();
+        return;
+    }
+    ++c.generation;
+    c.detachUnused();
+    c.succeed();
+}
+
+void Connection::rollback() {
+    Impl& c = *m_impl;
+    if (inTransaction() && c.exec("ROLLBACK") != SQLITE_OK) {
+        c.failSqlite();
+        return;
+    }
+    ++c.generation;
+    c.detachUnused();
+    c.succeed();
+}
+
+} // namespace fund::driver

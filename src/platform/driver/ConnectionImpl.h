@@ -1,0 +1,63 @@
+#pragma once
+
+// What a connection holds: the SQLite handle with its session database, the files attached
+// to it, the error of the last call and the test fault. Shared by the driver's sources only.
+
+#include "platform/driver/Connection.h"
+#include "platform/driver/FaultInjection.h"
+#include "platform/driver/File.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fund::driver {
+
+struct Connection::Impl {
+    explicit Impl(std::filesystem::path dir);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    void succeed();
+    void fail(int code);
+    // 90 with SQLite's code and message for the handle's last failure.
+    void failSqlite();
+    void failDriver(int driverCode, std::string driverText);
+    // Maps a failed statement's result to the error it stands for (40 for a duplicate, else 90).
+    void failStatement(int rc);
+    // True when this call is the one a test fault picked; the error is then already set.
+    bool injected(Operation operation);
+
+    int exec(const std::string& sql);
+    void useBusyWait(int milliseconds);
+    void restoreBusyWait();
+    // The database files attached under `alias` that no file uses any more are detached.
+    void detachUnused();
+
+    struct Attachment {
+        std::string alias;
+        int users = 0;
+    };
+    struct Fault {
+        Operation operation = Operation::Open;
+        int remaining = 0;
+        int code = 0;
+    };
+
+    std::filesystem::path directory;
+    std::filesystem::path sessionPath;
+    sqlite3* db = nullptr;
+    ErrorState error;
+    int busyMs = 5000;
+    // Moves on every change made through this connection, so read-ahead can tell.
+    std::uint64_t generation = 0;
+    std::map<std::string, Attachment> attachments; // by upper-case disk name
+    std::vector<File::Impl*> files;
+    std::optional<Fault> fault;
+};
+
+} // namespace fund::driver

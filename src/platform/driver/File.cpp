@@ -1,0 +1,1281 @@
+#include "platform/driver/File.h"
+
+#include "platform/driver/Connection.h"
+#include "platform/driver/FileImpl.h"
+#include "platform/text/Cp1251.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace fund::driver {
+namespace {
+
+constexpr std::int64_t lowestRowid = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t highestRowid = std::numeric_limits<std::int64_t>::max();
+// Read-ahead grows 1, 2, 4 ... up to this while a scan goes on in one direction.
+constexpr std::size_t smallBatch = 8;
+constexpr std::size_t quickScanBatch = 256;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
+        s.remove_suffix(1);
+    }
+    return std::string(s);
+}
+
+std::string fileUri(const std::filesystem::path& path, const char* mode) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string p = (ec ? path : absolute).generic_string();
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    if (p.empty() || p.front() != '/') {
+        uri += '/'; // a drive letter path
+    }
+    for (char ch : p) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) != 0 || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~' ||
+            ch == ':') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return uri + "?mode=" + mode;
+}
+
+// Text read back from a file edited elsewhere may hold characters outside the code page;
+// they become '?' rather than failing the read.
+std::string toCp1251Lossy(std::string_view utf8) {
+    if (auto bytes = text::toCp1251(utf8)) {
+        return std::move(*bytes);
+    }
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, utf8.size() - i);
+        auto one = text::toCp1251(utf8.substr(i, length));
+        out += one && one->size() == 1 ? (*one)[0] : '?';
+        i += length;
+    }
+    return out;
+}
+
+std::string normalizedSql(std::string_view sql) {
+    std::string out;
+    bool space = false;
+    for (char c : sql) {
+        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) {
+            out += ' ';
+        }
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string randomSuffix() {
+    std::random_device device;
+    char name[24];
+    std::snprintf(name, sizeof name, "%08x%08x", device(), device());
+    return name;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- File::Impl
+
+File::Impl::Impl(Connection& c, const FileSpec& s, RecordBuffer& b)
+    : connection(c), conn(&c.impl()), spec(s), buffer(b), schema(s) {
+    conn->files.push_back(this);
+    if (schema.valid()) {
+        for (int f = 0; f < schema.fieldCount(); ++f) {
+            types.push_back(schema.storedType(f));
+            scales.push_back(schema.scale(f));
+        }
+    }
+}
+
+File::Impl::~Impl() {
+    if (conn == nullptr) {
+        return;
+    }
+    if (isOpen) {
+        release();
+    }
+    auto& files = conn->files;
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
+}
+
+void File::Impl::orphan() {
+    statements.clear();
+    isOpen = false;
+    handle = nullptr;
+    conn = nullptr;
+}
+
+std::string File::Impl::pathName() const {
+    return (connection.directory() / (spec.diskName + ".db")).string();
+}
+
+bool File::Impl::ready() {
+    if (conn == nullptr) {
+        return false;
+    }
+    if (!isOpen) {
+        conn->fail(FileNotOpen);
+        return false;
+    }
+    return true;
+}
+
+bool File::Impl::validKey(int key) {
+    if (key >= 0 && key < schema.keyCount()) {
+        return true;
+    }
+    conn->failDriver(SQLITE_RANGE, "no such key");
+    return false;
+}
+
+std::string File::Impl::sqlFor(int slot) const {
+    const int orders = (schema.keyCount() + 1) * queriesPerOrder;
+    if (slot < orders) {
+        const int key = slot / queriesPerOrder - 1;
+        const int query = slot % queriesPerOrder;
+        const Direction direction = query % 2 == 0 ? Direction::Forward : Direction::Backward;
+        switch (query / 2) {
+        case 0:
+            return schema.selectStart(alias, key, direction);
+        case 1:
+            return schema.selectEqual(alias, key, direction);
+        default:
+            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction);
+        }
+    }
+    switch (slot - orders) {
+    case ByRowid:
+        return schema.selectRowid(alias);
+    case Insert:
+        return schema.insertSql(alias);
+    case Update:
+        return schema.updateSql(alias, false);
+    case UpdateWatched:
+        return schema.updateSql(alias, true);
+    case Delete:
+        return schema.deleteSql(alias);
+    case Count:
+        return schema.countSql(alias);
+    default:
+        return {};
+    }
+}
+
+Statement* File::Impl::statement(int slot) {
+    const auto index = static_cast<std::size_t>(slot);
+    if (statements.size() <= index) {
+        statements.resize(index + 1);
+    }
+    if (!statements[index]) {
+        auto stmt = std::make_unique<Statement>(conn->db, sqlFor(slot));
+        if (stmt->prepared() != SQLITE_OK) {
+            conn->failSqlite();
+            return nullptr;
+        }
+        statements[index] = std::move(stmt);
+    }
+    return statements[index].get();
+}
+
+// --- opening
+
+int File::Impl::attach(const std::string& path, const std::string& as, const char* mode) {
+    Statement stmt(conn->db, "ATTACH DATABASE ? AS " + Schema::quote(as));
+    if (stmt.prepared() != SQLITE_OK) {
+        return stmt.prepared();
+    }
+    stmt.bind(1, std::string_view(fileUri(path, mode)));
+    const int rc = stmt.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void File::Impl::detach(const std::string& as) {
+    conn->exec("DETACH DATABASE " + Schema::quote(as));
+}
+
+// The error an open reports for SQLite's result; -1 when it is a 90 already set.
+int File::Impl::openFailure(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return FileIsAlreadyLocked;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return InvalidRecordDeclaration;
+    case SQLITE_CANTOPEN: {
+        std::error_code ec;
+        return std::filesystem::exists(pathName(), ec) ? AccessDenied : FileNotFound;
+    }
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return AccessDenied;
+    default:
+        conn->failSqlite();
+        return -1;
+    }
+}
+
+int File::Impl::validate(const std::string& as, bool withIndexes) {
+    Statement columns(conn->db,
+                      "PRAGMA " + Schema::quote(as) + ".table_info(" + Schema::quote(spec.label) + ")");
+    if (columns.prepared() != SQLITE_OK) {
+        return openFailure(columns.prepared());
+    }
+    std::vector<std::pair<std::string, std::string>> found;
+    for (;;) {
+        const int rc = columns.step();
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            return openFailure(rc);
+        }
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.handle(), 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(columns.handle(), 2));
+        found.emplace_back(upper(name ? name : ""), upper(type ? type : ""));
+    }
+    std::vector<std::pair<std::string, std::string>> expected = schema.expectedColumns();
+    for (auto& [name, type] : expected) {
+        name = upper(name);
+    }
+    if (found != expected) {
+        return InvalidRecordDeclaration;
+    }
+    if (!withIndexes) {
+        return NoError;
+    }
+
+    Statement indexes(conn->db, "SELECT name, sql FROM " + Schema::quote(as) +
+                                    ".sqlite_schema WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE");
+    if (indexes.prepared() != SQLITE_OK) {
+        return openFailure(indexes.prepared());
+    }
+    indexes.bind(1, std::string_view(spec.label));
+    std::map<std::string, std::string> present;
+    for (;;) {
+        const int rc = indexes.step();
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            return openFailure(rc);
+        }
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(indexes.handle(), 0));
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(indexes.handle(), 1));
+        present[upper(name ? name : "")] = normalizedSql(sql ? sql : "");
+    }
+    for (int key = 0; key < schema.keyCount(); ++key) {
+        const auto it = present.find(upper(schema.indexName(key)));
+        if (it == present.end() || it->second != normalizedSql(schema.storedIndexSql(key))) {
+            return KeyFileMustBeRebuilt;
+        }
+    }
+    return NoError;
+}
+
+void File::Impl::open(int accessMode) {
+    if (conn == nullptr || conn->injected(Operation::Open)) {
+        return;
+    }
+    if (isOpen) {
+        conn->fail(FileAlreadyOpen);
+        return;
+    }
+    if (!schema.valid()) {
+        conn->fail(InvalidRecordDeclaration);
+        return;
+    }
+    const std::string key = upper(spec.diskName);
+    if (auto it = conn->attachments.find(key); it != conn->attachments.end()) {
+        // Another file object of this connection has it attached (or a transaction still
+        // holds it after a close): share that attachment.
+        const bool inUse = it->second.users > 0;
+        ++it->second.users;
+        alias = it->second.alias;
+        attachKey = key;
+        sqlite3_file_control(conn->db, alias.c_str(), SQLITE_FCNTL_FILE_POINTER, &handle);
+        isOpen = true;
+        forgetPlace();
+        if (inUse) {
+            conn->fail(FileAlreadyOpen);
+        } else {
+            conn->succeed();
+        }
+        return;
+    }
+    const std::string path = pathName();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        conn->fail(FileNotFound);
+        return;
+    }
+    const std::string as = "f_" + key;
+    conn->useBusyWait(validationWaitMs());
+    const char* mode = (accessMode & 0x0F) == 0 ? "ro" : "rw";
+    int code = NoError;
+    if (const int rc = attach(path, as, mode); rc != SQLITE_OK) {
+        code = openFailure(rc);
+    } else if (code = validate(as, true); code != NoError) {
+        detach(as);
+    }
+    if (code == NoError) {
+        Statement journal(conn->db, "PRAGMA " + Schema::quote(as) + ".journal_mode");
+        if (journal.prepared() == SQLITE_OK && journal.step() == SQLITE_ROW) {
+            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(journal.handle(), 0));
+            const bool wal = mode != nullptr && upper(mode) == "WAL";
+            journal.reset();
+            if (wal) {
+                // Only a rollback journal keeps a transaction over several files atomic.
+                conn->exec("PRAGMA " + Schema::quote(as) + ".journal_mode = DELETE");
+            }
+        }
+    }
+    conn->restoreBusyWait();
+    if (code != NoError) {
+        if (code > 0) {
+            conn->fail(code);
+        }
+        return;
+    }
+    alias = as;
+    attachKey = key;
+    conn->attachments[key] = Connection::Impl::Attachment{as, 1};
+    sqlite3_file_control(conn->db, alias.c_str(), SQLITE_FCNTL_FILE_POINTER, &handle);
+    isOpen = true;
+    forgetPlace();
+    conn->succeed();
+}
+
+void File::Impl::release() {
+    statements.clear(); // a detach needs this file's statements gone
+    dropBatch();
+    isOpen = false;
+    handle = nullptr;
+    hasCurrent = false;
+    watched = false;
+    if (auto it = conn->attachments.find(attachKey); it != conn->attachments.end()) {
+        --it->second.users;
+    }
+    conn->detachUnused();
+}
+
+void File::Impl::close() {
+    if (!ready()) {
+        return;
+    }
+    release();
+    conn->succeed();
+}
+
+void File::Impl::forgetPlace() {
+    order = -1;
+    anchor = Anchor{};
+    anchorIsCurrent = false;
+    hasCurrent = false;
+    watched = false;
+    haveRead = false;
+    lastReadFailed = false;
+    dropBatch();
+}
+
+void File::Impl::create() {
+    if (conn == nullptr) {
+        return;
+    }
+    if (!schema.valid()) {
+        conn->fail(InvalidRecordDeclaration);
+        return;
+    }
+    const std::string path = pathName();
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        conn->failDriver(SQLITE_CANTOPEN, "file already exists");
+        return;
+    }
+    if (sqlite3_get_autocommit(conn->db) == 0) {
+        conn->failDriver(SQLITE_ERROR, "cannot create a file inside a transaction");
+        return;
+    }
+    // Built under a temporary name and linked into place, so no other station ever opens a
+    // half-made file, and two stations creating at once cannot both succeed.
+    const std::string temporary = path + "." + randomSuffix() + ".tmp";
+    const std::string as = "fund_new";
+    auto discard = [&] {
+        std::filesystem::remove(temporary, ec);
+        std::filesystem::remove(temporary + "-journal", ec);
+    };
+    if (attach(temporary, as, "rwc") != SQLITE_OK) {
+        conn->failSqlite();
+        discard();
+        return;
+    }
+    std::string sql = "BEGIN; " + schema.createTableSql(as) + ";";
+    for (int key = 0; key < schema.keyCount(); ++key) {
+        sql += " " + schema.createIndexSql(as, key) + ";";
+    }
+    sql += " COMMIT;";
+    if (conn->exec(sql) != SQLITE_OK) {
+        conn->failSqlite();
+        conn->exec("ROLLBACK");
+        detach(as);
+        discard();
+        return;
+    }
+    detach(as);
+    std::filesystem::create_hard_link(temporary, path, ec);
+    if (ec) {
+        if (std::filesystem::exists(path)) {
+            conn->failDriver(SQLITE_CANTOPEN, "file already exists");
+            discard();
+            return;
+        }
+        std::filesystem::rename(temporary, path, ec); // where the file system has no links
+        if (ec) {
+            conn->failDriver(SQLITE_CANTOPEN, "cannot create the file: " + ec.message());
+            discard();
+            return;
+        }
+    }
+    discard();
+    conn->succeed();
+}
+
+void File::Impl::buildKeys() {
+    if (conn == nullptr) {
+        return;
+    }
+    if (!schema.valid()) {
+        conn->fail(InvalidRecordDeclaration);
+        return;
+    }
+    if (sqlite3_get_autocommit(conn->db) == 0) {
+        conn->failDriver(SQLITE_ERROR, "cannot rebuild keys inside a transaction");
+        return;
+    }
+    const bool attachedHere = !isOpen;
+    const std::string as = isOpen ? alias : std::string("fund_rebuild");
+    if (attachedHere) {
+        std::error_code ec;
+        if (!std::filesystem::exists(pathName(), ec)) {
+            conn->fail(FileNotFound);
+            return;
+        }
+        conn->useBusyWait(validationWaitMs());
+        const int rc = attach(pathName(), as, "rw");
+        conn->restoreBusyWait();
+        if (rc != SQLITE_OK) {
+            if (const int code = openFailure(rc); code > 0) {
+                conn->fail(code);
+            }
+            return;
+        }
+    }
+    auto finish = [&] {
+        if (attachedHere) {
+            detach(as);
+        }
+    };
+    if (const int code = validate(as, false); code != NoError) {
+        finish();
+        if (code > 0) {
+            conn->fail(code);
+        }
+        return;
+    }
+    statements.clear();
+    dropBatch();
+    std::vector<std::string> steps = {"BEGIN", schema.lockSql(as)};
+    for (int key = 0; key < schema.keyCount(); ++key) {
+        steps.push_back(schema.dropIndexSql(as, key));
+    }
+    if (std::string refold = schema.refoldSql(as); !refold.empty()) {
+        steps.push_back(std::move(refold));
+    }
+    for (int key = 0; key < schema.keyCount(); ++key) {
+        steps.push_back(schema.createIndexSql(as, key));
+    }
+    steps.emplace_back("COMMIT");
+    for (const std::string& step : steps) {
+        if (const int rc = conn->exec(step); rc != SQLITE_OK) {
+            conn->failStatement(rc);
+            conn->exec("ROLLBACK");
+            finish();
+            return;
+        }
+    }
+    ++conn->generation;
+    finish();
+    conn->succeed();
+}
+
+void File::Impl::sendCommand(std::string_view command) {
+    if (conn == nullptr) {
+        return;
+    }
+    const std::string text = upper(trimmed(command));
+    if (text.rfind("RECOVER=", 0) == 0) {
+        const std::string number = trimmed(std::string_view(text).substr(8));
+        int seconds = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+        if (ec != std::errc() || end != number.data() + number.size() || seconds < 0) {
+            conn->failDriver(SQLITE_MISUSE, "bad driver command");
+            return;
+        }
+        recoverSeconds = seconds;
+        conn->busyMs = seconds * 1000;
+        conn->restoreBusyWait();
+    } else if (text == "QUICKSCAN=ON") {
+        quickScan = true;
+    } else if (text == "QUICKSCAN=OFF") {
+        quickScan = false;
+    }
+    // Other commands of the original driver have no meaning here and are accepted.
+    conn->succeed();
+}
+
+// --- records and rows
+
+std::uint32_t File::Impl::changeCounter() const {
+    // The file change counter (offset 24) moves with every commit in rollback-journal mode;
+    // reading it is one small read, far cheaper than starting a read transaction.
+    if (handle == nullptr || handle->pMethods == nullptr) {
+        return 0;
+    }
+    unsigned char b[4] = {0, 0, 0, 0};
+    handle->pMethods->xRead(handle, b, 4, 24);
+    return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+           static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
+}
+
+void File::Impl::readRow(sqlite3_stmt* stmt, Row& row) const {
+    const int fields = schema.fieldCount();
+    const auto folded = static_cast<int>(schema.foldedFields().size());
+    row.rowid = sqlite3_column_int64(stmt, 0);
+    row.revision = sqlite3_column_int64(stmt, 1);
+    row.cells.resize(static_cast<std::size_t>(fields + folded));
+    for (int f = 0; f < fields + folded; ++f) {
+        Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        const int column = f + 2;
+        const StoredType type = f < fields ? types[static_cast<std::size_t>(f)] : StoredType::Text;
+        switch (type) {
+        case StoredType::Integer:
+            cell.number = sqlite3_column_int64(stmt, column);
+            break;
+        case StoredType::Real:
+            cell.real = sqlite3_column_double(stmt, column);
+            cell.number = std::llround(cell.real * scales[static_cast<std::size_t>(f)]);
+            break;
+        case StoredType::Text: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const int size = sqlite3_column_bytes(stmt, column);
+            cell.text.assign(text ? text : "", static_cast<std::size_t>(size));
+            break;
+        }
+        }
+    }
+}
+
+void File::Impl::rowFromBuffer(Row& row) const {
+    const int fields = schema.fieldCount();
+    const std::vector<int>& folded = schema.foldedFields();
+    row.cells.resize(static_cast<std::size_t>(fields) + folded.size());
+    for (int f = 0; f < fields; ++f) {
+        Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        switch (types[static_cast<std::size_t>(f)]) {
+        case StoredType::Integer:
+            cell.number = buffer.number(f);
+            break;
+        case StoredType::Real:
+            cell.number = buffer.number(f);
+            cell.real = static_cast<double>(cell.number) / scales[static_cast<std::size_t>(f)];
+            break;
+        case StoredType::Text:
+            cell.text = text::fromCp1251(text::trimRight(buffer.text(f)));
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        row.cells[static_cast<std::size_t>(fields) + i].text =
+            text::foldUtf8(row.cells[static_cast<std::size_t>(folded[i])].text);
+    }
+}
+
+void File::Impl::rowToBuffer(const Row& row) {
+    for (int f = 0; f < schema.fieldCount(); ++f) {
+        const Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        if (types[static_cast<std::size_t>(f)] == StoredType::Text) {
+            buffer.setText(f, toCp1251Lossy(cell.text));
+        } else {
+            buffer.setNumber(f, cell.number);
+        }
+    }
+}
+
+int File::Impl::bindRow(Statement& stmt, const Row& row) const {
+    int index = 1;
+    for (int f = 0; f < schema.fieldCount(); ++f) {
+        const Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        switch (types[static_cast<std::size_t>(f)]) {
+        case StoredType::Integer:
+            stmt.bind(index++, cell.number);
+            break;
+        case StoredType::Real:
+            stmt.bind(index++, cell.real);
+            break;
+        case StoredType::Text:
+            stmt.bind(index++, std::string_view(cell.text));
+            break;
+        }
+    }
+    for (std::size_t i = static_cast<std::size_t>(schema.fieldCount()); i < row.cells.size(); ++i) {
+        stmt.bind(index++, std::string_view(row.cells[i].text));
+    }
+    return index;
+}
+
+std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
+    std::vector<KeyValue> values;
+    const KeySpec& k = spec.keys[static_cast<std::size_t>(key)];
+    values.reserve(k.parts.size());
+    for (int p = 0; p < schema.partCount(key); ++p) {
+        const int field = k.parts[static_cast<std::size_t>(p)].field;
+        const Cell& cell = row.cells[static_cast<std::size_t>(field)];
+        KeyValue value;
+        value.type = schema.componentType(key, p);
+        const bool negated = schema.componentNegated(key, p);
+        switch (value.type) {
+        case StoredType::Integer:
+            value.integer = negated ? -cell.number : cell.number;
+            break;
+        case StoredType::Real:
+            value.real = negated ? -cell.real : cell.real;
+            break;
+        case StoredType::Text:
+            value.text =
+                schema.componentFolded(key, p)
+                    ? row.cells[static_cast<std::size_t>(schema.fieldCount() + schema.foldedSlot(field))].text
+                    : cell.text;
+            break;
+        }
+        values.push_back(std::move(value));
+    }
+    return values;
+}
+
+// --- reading
+
+bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want) {
+    while (count < want) {
+        const int rc = stmt.step();
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            conn->failStatement(rc);
+            stmt.reset();
+            return false;
+        }
+        readRow(stmt.handle(), into[count++]);
+    }
+    stmt.reset();
+    return true;
+}
+
+void File::Impl::materializeAnchor() {
+    if (!anchorIsCurrent) {
+        return;
+    }
+    anchorIsCurrent = false;
+    anchor.start = false;
+    anchor.exclusive = true;
+    anchor.values = order >= 0 ? keyValues(order, current) : std::vector<KeyValue>{};
+    anchor.nextFrom = current.rowid == highestRowid ? std::nullopt : std::optional(current.rowid + 1);
+    anchor.previousFrom = current.rowid == lowestRowid ? std::nullopt : std::optional(current.rowid - 1);
+}
+
+long File::Impl::fill(Direction direction, std::size_t want) {
+    materializeAnchor();
+    // Read before the query: a commit in between then only costs a needless refill.
+    const std::uint32_t counter = changeCounter();
+    if (batch.size() < want) {
+        batch.resize(want);
+    }
+    const bool forward = direction == Direction::Forward;
+    std::size_t count = 0;
+    auto bindValues = [this](Statement& stmt) {
+        int index = 1;
+        for (const KeyValue& value : anchor.values) {
+            stmt.bind(index++, value);
+        }
+        return index;
+    };
+    if (anchor.start) {
+        Statement* stmt = statement(orderSlot(order, forward ? StartForward : StartBackward));
+        if (stmt == nullptr) {
+            return -1;
+        }
+        stmt->bind(1, static_cast<std::int64_t>(want));
+        if (!collect(*stmt, batch, count, want)) {
+            return -1;
+        }
+    } else {
+        const std::optional<std::int64_t> bound = forward ? anchor.nextFrom : anchor.previousFrom;
+        // Past a record of a unique key no other record has the same components.
+        const bool equalPossible = bound && !(order >= 0 && anchor.exclusive && schema.isUnique(order));
+        if (equalPossible) {
+            Statement* stmt = statement(orderSlot(order, forward ? EqualForward : EqualBackward));
+            if (stmt == nullptr) {
+                return -1;
+            }
+            int index = bindValues(*stmt);
+            stmt->bind(index++, *bound);
+            stmt->bind(index, static_cast<std::int64_t>(want));
+            if (!collect(*stmt, batch, count, want)) {
+                return -1;
+            }
+        }
+        if (order >= 0 && count < want) {
+            Statement* stmt = statement(orderSlot(order, forward ? BeyondForward : BeyondBackward));
+            if (stmt == nullptr) {
+                return -1;
+            }
+            const int index = bindValues(*stmt);
+            stmt->bind(index, static_cast<std::int64_t>(want - count));
+            if (!collect(*stmt, batch, count, want)) {
+                return -1;
+            }
+        }
+    }
+    batchCount = count;
+    batchPos = 0;
+    batchValid = true;
+    batchDirection = direction;
+    batchGeneration = conn->generation;
+    batchCounter = counter;
+    lastFill = want;
+    sequential = true;
+    return static_cast<long>(count);
+}
+
+std::size_t File::Impl::nextFillSize(Direction direction) const {
+    if (!sequential || batchDirection != direction) {
+        return 1;
+    }
+    return std::min(lastFill * 2, quickScan ? quickScanBatch : smallBatch);
+}
+
+bool File::Impl::batchUsable(Direction direction) const {
+    return batchValid && batchDirection == direction && batchPos < batchCount &&
+           batchGeneration == conn->generation && batchCounter == changeCounter();
+}
+
+void File::Impl::dropBatch() {
+    batchValid = false;
+    batchCount = 0;
+    batchPos = 0;
+    sequential = false;
+}
+
+void File::Impl::deliver(Row& row) {
+    std::swap(current, row);
+    hasCurrent = true;
+    anchorIsCurrent = true;
+    rowToBuffer(current);
+}
+
+void File::Impl::changed() {
+    ++conn->generation;
+    dropBatch();
+}
+
+void File::Impl::setOrder(int key) {
+    if (!ready() || (key >= 0 && !validKey(key))) {
+        return;
+    }
+    order = key;
+    anchor = Anchor{};
+    anchorIsCurrent = false;
+    haveRead = false;
+    lastReadFailed = false;
+    dropBatch();
+    conn->succeed();
+}
+
+void File::Impl::setKeyValue(int key) {
+    if (!ready() || !validKey(key)) {
+        return;
+    }
+    Row row;
+    rowFromBuffer(row);
+    order = key;
+    anchor = Anchor{false, false, keyValues(key, row), lowestRowid, highestRowid};
+    anchorIsCurrent = false;
+    haveRead = false;
+    lastReadFailed = false;
+    dropBatch();
+    conn->succeed();
+}
+
+void File::Impl::move(Direction direction) {
+    if (!ready()) {
+        lastReadFailed = true;
+        return;
+    }
+    if (conn->injected(direction == Direction::Forward ? Operation::Next : Operation::Previous)) {
+        lastReadFailed = true;
+        return;
+    }
+    haveRead = true;
+    lastDirection = direction;
+    if (!batchUsable(direction)) {
+        const long count = fill(direction, nextFillSize(direction));
+        if (count <= 0) {
+            if (count == 0) {
+                conn->fail(RecordNotAvailable);
+            }
+            lastReadFailed = true;
+            return;
+        }
+    }
+    deliver(batch[batchPos++]);
+    lastReadFailed = false;
+    conn->succeed();
+}
+
+bool File::Impl::eof() {
+    if (conn == nullptr || !isOpen || lastReadFailed) {
+        return true;
+    }
+    if (!haveRead) {
+        return false;
+    }
+    if (batchUsable(lastDirection)) {
+        return false;
+    }
+    // A look ahead is a read like any other, but it leaves the caller's error alone.
+    const ErrorState saved = conn->error;
+    const long count = fill(lastDirection, nextFillSize(lastDirection));
+    conn->error = saved;
+    return count <= 0;
+}
+
+void File::Impl::get(int key) {
+    if (!ready() || !validKey(key) || conn->injected(Operation::Get)) {
+        return;
+    }
+    Row row;
+    rowFromBuffer(row);
+    const std::vector<KeyValue> values = keyValues(key, row);
+    Statement* stmt = statement(orderSlot(key, EqualForward));
+    if (stmt == nullptr) {
+        return;
+    }
+    int index = 1;
+    for (const KeyValue& value : values) {
+        stmt->bind(index++, value);
+    }
+    stmt->bind(index++, lowestRowid);
+    stmt->bind(index, std::int64_t{1});
+    std::size_t count = 0;
+    if (!collect(*stmt, single, count, 1)) {
+        return;
+    }
+    if (count == 0) {
+        conn->fail(RecordNotFound);
+        return;
+    }
+    order = key;
+    dropBatch();
+    deliver(single[0]);
+    haveRead = false;
+    lastReadFailed = false;
+    conn->succeed();
+}
+
+std::string File::Impl::position(int key) const {
+    if (!hasCurrent || key >= schema.keyCount()) {
+        return {};
+    }
+    Position position;
+    position.key = key;
+    position.rowid = current.rowid;
+    if (key >= 0) {
+        position.values = keyValues(key, current);
+    }
+    return position.encode();
+}
+
+void File::Impl::reget(std::string_view text) {
+    if (!ready() || conn->injected(Operation::Reget)) {
+        return;
+    }
+    const std::optional<Position> position = Position::decode(text, schema);
+    if (!position) {
+        conn->fail(RecordNotFound);
+        return;
+    }
+    Statement* stmt = statement(otherSlot(ByRowid));
+    if (stmt == nullptr) {
+        return;
+    }
+    stmt->bind(1, position->rowid);
+    std::size_t count = 0;
+    if (!collect(*stmt, single, count, 1)) {
+        return;
+    }
+    if (count == 0) {
+        conn->fail(RecordNotFound);
+        return;
+    }
+    order = position->key;
+    dropBatch();
+    deliver(single[0]);
+    haveRead = false;
+    lastReadFailed = false;
+    conn->succeed();
+}
+
+void File::Impl::reset(std::string_view text) {
+    if (!ready()) {
+        return;
+    }
+    std::optional<Position> position = Position::decode(text, schema);
+    if (!position) {
+        conn->fail(RecordNotFound);
+        return;
+    }
+    order = position->key;
+    anchor = Anchor{false, false, std::move(position->values), position->rowid, position->rowid};
+    anchorIsCurrent = false;
+    haveRead = false;
+    lastReadFailed = false;
+    dropBatch();
+    conn->succeed();
+}
+
+// --- writing
+
+void File::Impl::add() {
+    if (!ready() || conn->injected(Operation::Add)) {
+        return;
+    }
+    Row row;
+    rowFromBuffer(row);
+    Statement* stmt = statement(otherSlot(Insert));
+    if (stmt == nullptr) {
+        return;
+    }
+    bindRow(*stmt, row);
+    const int rc = stmt->step();
+    if (rc != SQLITE_DONE) {
+        conn->failStatement(rc);
+        stmt->reset();
+        return;
+    }
+    stmt->reset();
+    row.rowid = sqlite3_last_insert_rowid(conn->db);
+    row.revision = 1;
+    changed();
+    current = std::move(row);
+    hasCurrent = true;
+    anchorIsCurrent = true;
+    conn->succeed();
+}
+
+void File::Impl::rewrite() {
+    if (!ready() || conn->injected(Operation::Rewrite)) {
+        return;
+    }
+    if (!hasCurrent) {
+        conn->fail(RecordNotAvailable);
+        return;
+    }
+    const bool guarded = watched;
+    watched = false; // one watch guards one rewrite
+    Row row;
+    rowFromBuffer(row);
+    Statement* stmt = statement(otherSlot(guarded ? UpdateWatched : Update));
+    if (stmt == nullptr) {
+        return;
+    }
+    int index = bindRow(*stmt, row);
+    stmt->bind(index++, current.rowid);
+    if (guarded) {
+        stmt->bind(index, current.revision);
+    }
+    int rc = stmt->step();
+    if (rc == SQLITE_DONE) {
+        stmt->reset();
+        conn->fail(guarded ? RecordChangedByAnotherStation : RecordNotFound);
+        return;
+    }
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        stmt->reset();
+        return;
+    }
+    const std::int64_t revision = sqlite3_column_int64(stmt->handle(), 0);
+    rc = stmt->step();
+    if (rc != SQLITE_DONE) {
+        conn->failStatement(rc);
+        stmt->reset();
+        return;
+    }
+    stmt->reset();
+    row.rowid = current.rowid;
+    row.revision = revision;
+    changed();
+    current = std::move(row);
+    anchorIsCurrent = true;
+    conn->succeed();
+}
+
+void File::Impl::erase() {
+    if (!ready() || conn->injected(Operation::Erase)) {
+        return;
+    }
+    if (!hasCurrent) {
+        conn->fail(RecordNotAvailable);
+        return;
+    }
+    Statement* stmt = statement(otherSlot(Delete));
+    if (stmt == nullptr) {
+        return;
+    }
+    stmt->bind(1, current.rowid);
+    const int rc = stmt->step();
+    if (rc != SQLITE_DONE) {
+        conn->failStatement(rc);
+        stmt->reset();
+        return;
+    }
+    const int changes = sqlite3_changes(conn->db);
+    stmt->reset();
+    if (changes == 0) {
+        conn->fail(RecordNotFound);
+        return;
+    }
+    // The place stays where the record was, so next/previous give its neighbours.
+    materializeAnchor();
+    hasCurrent = false;
+    watched = false;
+    changed();
+    conn->succeed();
+}
+
+void File::Impl::watch() {
+    if (!ready()) {
+        return;
+    }
+    watched = true;
+    conn->succeed();
+}
+
+std::int64_t File::Impl::records() {
+    if (!ready()) {
+        return 0;
+    }
+    Statement* stmt = statement(otherSlot(Count));
+    if (stmt == nullptr) {
+        return 0;
+    }
+    const int rc = stmt->step();
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        stmt->reset();
+        return 0;
+    }
+    const std::int64_t count = sqlite3_column_int64(stmt->handle(), 0);
+    stmt->reset();
+    conn->succeed();
+    return count;
+}
+
+std::int64_t File::Impl::sumOverKey(int field, int key) {
+    if (!ready() || !validKey(key)) {
+        return 0;
+    }
+    if (field < 0 || field >= schema.fieldCount() ||
+        types[static_cast<std::size_t>(field)] == StoredType::Text) {
+        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+        return 0;
+    }
+    Statement stmt(conn->db, schema.sumSql(alias, field, key));
+    if (stmt.prepared() != SQLITE_OK) {
+        conn->failSqlite();
+        return 0;
+    }
+    const int rc = stmt.step();
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        return 0;
+    }
+    const std::int64_t sum = sqlite3_column_int64(stmt.handle(), 0);
+    conn->succeed();
+    return sum;
+}
+
+// ---------------------------------------------------------------- File
+
+File::File(Connection& connection, const FileSpec& spec, RecordBuffer& buffer)
+    : m_impl(std::make_unique<Impl>(connection, spec, buffer)) {}
+
+File::~File() = default;
+
+File::Impl& File::impl() {
+    return *m_impl;
+}
+
+const FileSpec& File::spec() const {
+    return m_impl->spec;
+}
+
+RecordBuffer& File::buffer() {
+    return m_impl->buffer;
+}
+
+Connection& File::connection() {
+    return m_impl->connection;
+}
+
+std::string File::pathName() const {
+    return m_impl->pathName();
+}
+
+void File::open(int accessMode) {
+    m_impl->open(accessMode);
+}
+
+void File::close() {
+    m_impl->close();
+}
+
+bool File::isOpen() const {
+    return m_impl->isOpen;
+}
+
+void File::create() {
+    m_impl->create();
+}
+
+void File::buildKeys() {
+    m_impl->buildKeys();
+}
+
+void File::sendCommand(std::string_view command) {
+    m_impl->sendCommand(command);
+}
+
+void File::setKeyOrder(int key) {
+    if (key < 0) {
+        // Negative numbers are no key; physical order has its own call.
+        if (m_impl->ready()) {
+            m_impl->validKey(key);
+        }
+        return;
+    }
+    m_impl->setOrder(key);
+}
+
+void File::setKeyValue(int key) {
+    m_impl->setKeyValue(key);
+}
+
+void File::setPhysicalOrder() {
+    m_impl->setOrder(-1);
+}
+
+void File::next() {
+    m_impl->move(Direction::Forward);
+}
+
+void File::previous() {
+    m_impl->move(Direction::Backward);
+}
+
+bool File::eof() {
+    return m_impl->eof();
+}
+
+void File::get(int key) {
+    m_impl->get(key);
+}
+
+std::string File::position(int key) const {
+    return key < 0 ? std::string() : m_impl->position(key);
+}
+
+std::string File::position() const {
+    return m_impl->position(-1);
+}
+
+void File::reget(std::string_view position) {
+    m_impl->reget(position);
+}
+
+void File::reset(std::string_view position) {
+    m_impl->reset(position);
+}
+
+void File::add() {
+    m_impl->add();
+}
+
+void File::rewrite() {
+    m_impl->rewrite();
+}
+
+void File::erase() {
+    m_impl->erase();
+}
+
+void File::watch() {
+    m_impl->watch();
+}
+
+std::int64_t File::records() {
+    return m_impl->records();
+}
+
+std::int64_t File::sumOverKey(int field, int key) {
+    return m_impl->sumOverKey(field, key);
+}
+
+} // namespace fund::driver

@@ -1,0 +1,155 @@
+#pragma once
+
+// The state of one open data file on one connection: its attachment, cached statements,
+// order and place, the current record with its revision, and the read-ahead batch.
+
+#include "platform/driver/ConnectionImpl.h"
+#include "platform/driver/File.h"
+#include "platform/driver/Position.h"
+#include "platform/driver/Schema.h"
+#include "platform/driver/Statement.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3_file;
+
+namespace fund::driver {
+
+// One stored value; numbers keep the raw REAL too, so a key place built from it is exact.
+struct Cell {
+    std::int64_t number = 0;
+    double real = 0;
+    std::string text; // UTF-8 as stored
+};
+
+// One record as read: the fields in order, then the folded columns.
+struct Row {
+    std::int64_t rowid = 0;
+    std::int64_t revision = 0;
+    std::vector<Cell> cells;
+};
+
+struct File::Impl {
+    Impl(Connection& connection, const FileSpec& spec, RecordBuffer& buffer);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // The connection is going away: forget it and everything prepared on it.
+    void orphan();
+
+    void open(int accessMode);
+    void close();
+    void create();
+    void buildKeys();
+    void sendCommand(std::string_view command);
+    void setOrder(int key);
+    void setKeyValue(int key);
+    void move(Direction direction);
+    bool eof();
+    void get(int key);
+    std::string position(int key) const;
+    void reget(std::string_view text);
+    void reset(std::string_view text);
+    void add();
+    void rewrite();
+    void erase();
+    void watch();
+    std::int64_t records();
+    std::int64_t sumOverKey(int field, int key);
+    std::string pathName() const;
+
+    // Statement slots: six per order (physical first, then each key), then the rest.
+    enum OrderQuery {
+        StartForward,
+        StartBackward,
+        EqualForward,
+        EqualBackward,
+        BeyondForward,
+        BeyondBackward
+    };
+    enum OtherQuery { ByRowid, Insert, Update, UpdateWatched, Delete, Count };
+    static constexpr int queriesPerOrder = 6;
+    int orderSlot(int key, int query) const { return (key + 1) * queriesPerOrder + query; }
+    int otherSlot(int query) const { return (schema.keyCount() + 1) * queriesPerOrder + query; }
+    std::string sqlFor(int slot) const;
+    Statement* statement(int slot);
+
+    // --- helpers
+    bool ready(); // connection alive and file open, else the error is set
+    bool validKey(int key);
+    int attach(const std::string& path, const std::string& as, const char* mode);
+    void detach(const std::string& as);
+    int openFailure(int rc);
+    int validate(const std::string& as, bool withIndexes);
+    int validationWaitMs() const { return recoverSeconds > 0 ? recoverSeconds * 1000 : 1000; }
+    void release();
+    void forgetPlace();
+    std::uint32_t changeCounter() const;
+    void readRow(sqlite3_stmt* stmt, Row& row) const;
+    void rowFromBuffer(Row& row) const;
+    void rowToBuffer(const Row& row);
+    int bindRow(Statement& stmt, const Row& row) const;
+    std::vector<KeyValue> keyValues(int key, const Row& row) const;
+    bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want);
+    long fill(Direction direction, std::size_t want);
+    std::size_t nextFillSize(Direction direction) const;
+    bool batchUsable(Direction direction) const;
+    void dropBatch();
+    void materializeAnchor();
+    void deliver(Row& row);
+    void changed();
+
+    Connection& connection;
+    Connection::Impl* conn;
+    const FileSpec& spec;
+    RecordBuffer& buffer;
+    Schema schema;
+    std::vector<StoredType> types;
+    std::vector<double> scales;
+
+    bool isOpen = false;
+    std::string alias;
+    std::string attachKey;
+    sqlite3_file* handle = nullptr;
+    int recoverSeconds = 0;
+    bool quickScan = false;
+    std::vector<std::unique_ptr<Statement>> statements;
+
+    // Where next()/previous() go on from: the start of the order, or a place given by key
+    // components and rowid bounds (inclusive; none when nothing can lie on that side).
+    struct Anchor {
+        bool start = true;
+        bool exclusive = false;
+        std::vector<KeyValue> values;
+        std::optional<std::int64_t> nextFrom;
+        std::optional<std::int64_t> previousFrom;
+    };
+    int order = -1; // -1: physical
+    Anchor anchor;
+    bool anchorIsCurrent = false; // the anchor is just after/before the current record
+
+    Row current;
+    bool hasCurrent = false;
+    bool watched = false;
+    bool haveRead = false;
+    bool lastReadFailed = false;
+    Direction lastDirection = Direction::Forward;
+
+    std::vector<Row> batch;
+    std::vector<Row> single = std::vector<Row>(1);
+    std::size_t batchCount = 0;
+    std::size_t batchPos = 0;
+    bool batchValid = false;
+    Direction batchDirection = Direction::Forward;
+    std::uint64_t batchGeneration = 0;
+    std::uint32_t batchCounter = 0;
+    std::size_t lastFill = 0;
+    bool sequential = false;
+};
+
+} // namespace fund::driver

@@ -1,0 +1,88 @@
+#include "platform/driver/FileSpec.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fund::driver {
+namespace {
+
+bool sameLabel(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+bool isText(const FileSpec& spec, int field) {
+    return field >= 0 && field < static_cast<int>(spec.fields.size()) &&
+           spec.fields[static_cast<std::size_t>(field)].type == FieldType::Text;
+}
+
+} // namespace
+
+int FileSpec::fieldIndex(std::string_view label) const {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (sameLabel(fields[i].label, label)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int FileSpec::keyIndex(std::string_view label) const {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (sameLabel(keys[i].label, label)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+GenericRecord::GenericRecord(const FileSpec& spec)
+    : m_spec(spec), m_text(spec.fields.size()), m_number(spec.fields.size(), 0) {
+    clear();
+}
+
+std::string_view GenericRecord::text(int field) const {
+    if (!isText(m_spec, field)) {
+        return {};
+    }
+    return m_text[static_cast<std::size_t>(field)];
+}
+
+std::int64_t GenericRecord::number(int field) const {
+    if (field < 0 || field >= static_cast<int>(m_number.size()) || isText(m_spec, field)) {
+        return 0;
+    }
+    return m_number[static_cast<std::size_t>(field)];
+}
+
+void GenericRecord::setText(int field, std::string_view cp1251) {
+    if (!isText(m_spec, field)) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(field);
+    const auto width = static_cast<std::size_t>(std::max(m_spec.fields[i].size, 0));
+    std::string& value = m_text[i];
+    value.assign(cp1251.substr(0, width));
+    value.resize(width, ' ');
+}
+
+void GenericRecord::setNumber(int field, std::int64_t value) {
+    if (field < 0 || field >= static_cast<int>(m_number.size()) || isText(m_spec, field)) {
+        return;
+    }
+    m_number[static_cast<std::size_t>(field)] = value;
+}
+
+void GenericRecord::clear() {
+    for (std::size_t i = 0; i < m_spec.fields.size(); ++i) {
+        m_number[i] = 0;
+        if (m_spec.fields[i].type == FieldType::Text) {
+            m_text[i].assign(static_cast<std::size_t>(std::max(m_spec.fields[i].size, 0)), ' ');
+        } else {
+            m_text[i].clear();
+        }
+    }
+}
+
+} // namespace fund::driver

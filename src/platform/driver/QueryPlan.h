@@ -1,0 +1,21 @@
+#pragma once
+
+// A diagnostic for tests and tools: SQLite's plan for every query an open file runs while
+// reading, so one can see that each order is served by its index.
+
+#include <string>
+#include <vector>
+
+namespace fund::driver {
+
+class File;
+
+struct QueryPlan {
+    int key = -1; // -1: physical order
+    std::string sql;
+    std::string plan; // the plan's lines joined with "; "
+};
+
+std::vector<QueryPlan> explainQueries(File& file);
+
+} // namespace fund::driver

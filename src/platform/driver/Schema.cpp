@@ -1,0 +1,406 @@
+#include "platform/driver/Schema.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace fund::driver {
+namespace {
+
+constexpr std::string_view foldedPrefix = "_ci_";
+constexpr std::string_view revisionColumn = "\"_rev\"";
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+const char* typeName(StoredType type) {
+    switch (type) {
+    case StoredType::Text:
+        return "TEXT";
+    case StoredType::Integer:
+        return "INTEGER";
+    case StoredType::Real:
+        return "REAL";
+    }
+    return "TEXT";
+}
+
+} // namespace
+
+Schema::Schema(const FileSpec& spec) : m_spec(spec), m_foldedSlot(spec.fields.size(), -1) {
+    m_problem = check();
+    if (!valid()) {
+        return;
+    }
+    std::vector<bool> folded(spec.fields.size(), false);
+    for (const KeySpec& key : spec.keys) {
+        if (!key.ignoreCase) {
+            continue;
+        }
+        for (const KeyPart& part : key.parts) {
+            if (spec.fields[static_cast<std::size_t>(part.field)].type == FieldType::Text) {
+                folded[static_cast<std::size_t>(part.field)] = true;
+            }
+        }
+    }
+    // Folded columns follow field order, so the table does not depend on the order of keys.
+    for (std::size_t f = 0; f < folded.size(); ++f) {
+        if (folded[f]) {
+            m_foldedSlot[f] = static_cast<int>(m_foldedFields.size());
+            m_foldedFields.push_back(static_cast<int>(f));
+        }
+    }
+}
+
+std::string Schema::check() const {
+    if (!isPlainName(m_spec.label) || !isPlainName(m_spec.diskName)) {
+        return "the file label and disk name must be plain names";
+    }
+    if (m_spec.fields.empty()) {
+        return "a file needs fields";
+    }
+    std::set<std::string> fieldNames;
+    for (const FieldSpec& field : m_spec.fields) {
+        if (!isPlainName(field.label) || field.label.front() == '_') {
+            return "field label '" + field.label + "' is not a plain name";
+        }
+        if (!fieldNames.insert(upper(field.label)).second) {
+            return "field label '" + field.label + "' is declared twice";
+        }
+        if (field.type == FieldType::Text && field.size <= 0) {
+            return "text field '" + field.label + "' has no width";
+        }
+        if (field.type == FieldType::Decimal &&
+            (field.size <= 0 || field.size > 18 || field.places < 0 || field.places > field.size)) {
+            return "decimal field '" + field.label + "' has a bad size";
+        }
+    }
+    std::set<std::string> keyNames;
+    for (const KeySpec& key : m_spec.keys) {
+        if (!isPlainName(key.label)) {
+            return "key label '" + key.label + "' is not a plain name";
+        }
+        if (!keyNames.insert(upper(key.label)).second) {
+            return "key label '" + key.label + "' is declared twice";
+        }
+        if (key.parts.empty()) {
+            return "key '" + key.label + "' has no components";
+        }
+        for (const KeyPart& part : key.parts) {
+            if (part.field < 0 || part.field >= static_cast<int>(m_spec.fields.size())) {
+                return "key '" + key.label + "' names an unknown field";
+            }
+            // A descending component is indexed negated, which only numbers allow.
+            if (part.descending &&
+                m_spec.fields[static_cast<std::size_t>(part.field)].type == FieldType::Text) {
+                return "key '" + key.label + "' has a descending text component";
+            }
+        }
+    }
+    return {};
+}
+
+bool Schema::isPlainName(std::string_view name) {
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    });
+}
+
+std::string Schema::quote(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    out += name;
+    out += '"';
+    return out;
+}
+
+StoredType Schema::storedType(int field) const {
+    const FieldSpec& spec = m_spec.fields[static_cast<std::size_t>(field)];
+    switch (spec.type) {
+    case FieldType::Text:
+        return StoredType::Text;
+    case FieldType::Decimal:
+        return spec.places > 0 ? StoredType::Real : StoredType::Integer;
+    case FieldType::Byte:
+    case FieldType::Date:
+        return StoredType::Integer;
+    }
+    return StoredType::Integer;
+}
+
+int Schema::foldedSlot(int field) const {
+    return m_foldedSlot[static_cast<std::size_t>(field)];
+}
+
+int Schema::partCount(int key) const {
+    return static_cast<int>(m_spec.keys[static_cast<std::size_t>(key)].parts.size());
+}
+
+bool Schema::isUnique(int key) const {
+    return m_spec.keys[static_cast<std::size_t>(key)].unique;
+}
+
+bool Schema::componentFolded(int key, int part) const {
+    const KeySpec& k = m_spec.keys[static_cast<std::size_t>(key)];
+    const int field = k.parts[static_cast<std::size_t>(part)].field;
+    return k.ignoreCase && storedType(field) == StoredType::Text;
+}
+
+bool Schema::componentNegated(int key, int part) const {
+    return m_spec.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].descending;
+}
+
+StoredType Schema::componentType(int key, int part) const {
+    return storedType(m_spec.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field);
+}
+
+double Schema::scale(int field) const {
+    const FieldSpec& spec = m_spec.fields[static_cast<std::size_t>(field)];
+    double s = 1;
+    if (spec.type == FieldType::Decimal) {
+        for (int i = 0; i < spec.places; ++i) {
+            s *= 10;
+        }
+    }
+    return s;
+}
+
+std::string Schema::indexName(int key) const {
+    return m_spec.diskName + "_" + m_spec.keys[static_cast<std::size_t>(key)].label;
+}
+
+std::vector<std::pair<std::string, std::string>> Schema::expectedColumns() const {
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (int f = 0; f < fieldCount(); ++f) {
+        columns.emplace_back(m_spec.fields[static_cast<std::size_t>(f)].label, typeName(storedType(f)));
+    }
+    columns.emplace_back("_rev", "INTEGER");
+    for (int f : m_foldedFields) {
+        columns.emplace_back(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label,
+                             "TEXT");
+    }
+    return columns;
+}
+
+std::string Schema::createTableSql(std::string_view schema) const {
+    std::string sql = "CREATE TABLE " + table(schema) + " (";
+    bool first = true;
+    for (const auto& [name, type] : expectedColumns()) {
+        if (!first) {
+            sql += ", ";
+        }
+        first = false;
+        sql += quote(name) + " " + type + " NOT NULL DEFAULT " + (type == "TEXT" ? "''" : "0");
+    }
+    return sql + ")";
+}
+
+std::string Schema::componentExpr(int key, int part) const {
+    const int field = m_spec.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field;
+    const std::string& label = m_spec.fields[static_cast<std::size_t>(field)].label;
+    if (componentFolded(key, part)) {
+        return quote(std::string(foldedPrefix) + label);
+    }
+    return componentNegated(key, part) ? "-" + quote(label) : quote(label);
+}
+
+std::string Schema::condition(int key) const {
+    const KeySpec& k = m_spec.keys[static_cast<std::size_t>(key)];
+    if (!k.optional) {
+        return {};
+    }
+    std::string sql = "(";
+    for (std::size_t i = 0; i < k.parts.size(); ++i) {
+        if (i > 0) {
+            sql += " OR ";
+        }
+        const int field = k.parts[i].field;
+        sql += quote(m_spec.fields[static_cast<std::size_t>(field)].label);
+        sql += storedType(field) == StoredType::Text ? " <> ''" : " <> 0";
+    }
+    return sql + ")";
+}
+
+std::string Schema::storedIndexSql(int key) const {
+    const KeySpec& k = m_spec.keys[static_cast<std::size_t>(key)];
+    std::string sql = k.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+    sql += quote(indexName(key)) + " ON " + quote(m_spec.label) + " (";
+    for (int p = 0; p < partCount(key); ++p) {
+        if (p > 0) {
+            sql += ", ";
+        }
+        sql += componentExpr(key, p);
+    }
+    sql += ")";
+    if (const std::string cond = condition(key); !cond.empty()) {
+        sql += " WHERE " + cond;
+    }
+    return sql;
+}
+
+std::string Schema::createIndexSql(std::string_view schema, int key) const {
+    // SQLite keeps the statement from the index name on, without the schema prefix.
+    const std::string stored = storedIndexSql(key);
+    const std::string name = quote(indexName(key));
+    const std::size_t at = stored.find(name);
+    return stored.substr(0, at) + quote(schema) + "." + stored.substr(at);
+}
+
+std::string Schema::dropIndexSql(std::string_view schema, int key) const {
+    return "DROP INDEX IF EXISTS " + quote(schema) + "." + quote(indexName(key));
+}
+
+std::string Schema::table(std::string_view schema) const {
+    return quote(schema) + "." + quote(m_spec.label);
+}
+
+std::string Schema::selectList() const {
+    std::string sql = "rowid, ";
+    sql += revisionColumn;
+    for (const FieldSpec& field : m_spec.fields) {
+        sql += ", " + quote(field.label);
+    }
+    for (int f : m_foldedFields) {
+        sql += ", " + quote(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label);
+    }
+    return sql;
+}
+
+std::string Schema::orderBy(int key, Direction direction) const {
+    const char* dir = direction == Direction::Forward ? "" : " DESC";
+    std::string sql = " ORDER BY ";
+    if (key >= 0) {
+        for (int p = 0; p < partCount(key); ++p) {
+            sql += componentExpr(key, p) + dir + ", ";
+        }
+    }
+    return sql + "rowid" + dir;
+}
+
+std::string Schema::selectStart(std::string_view schema, int key, Direction direction) const {
+    std::string sql = "SELECT " + selectList() + " FROM " + table(schema);
+    if (key >= 0) {
+        if (const std::string cond = condition(key); !cond.empty()) {
+            sql += " WHERE " + cond;
+        }
+    }
+    return sql + orderBy(key, direction) + " LIMIT ?";
+}
+
+std::string Schema::selectEqual(std::string_view schema, int key, Direction direction) const {
+    const char* bound = direction == Direction::Forward ? " >= ?" : " <= ?";
+    std::string sql = "SELECT " + selectList() + " FROM " + table(schema) + " WHERE ";
+    if (key >= 0) {
+        for (int p = 0; p < partCount(key); ++p) {
+            sql += componentExpr(key, p) + " = ? AND ";
+        }
+    }
+    sql += std::string("rowid") + bound;
+    if (key >= 0) {
+        if (const std::string cond = condition(key); !cond.empty()) {
+            sql += " AND " + cond;
+        }
+    }
+    // Every component is fixed here, so the rowid alone orders; naming the components again
+    // would make SQLite sort a negated one itself.
+    return sql + orderBy(-1, direction) + " LIMIT ?";
+}
+
+std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction) const {
+    const char* op = direction == Direction::Forward ? " > " : " < ";
+    std::string lhs;
+    std::string rhs;
+    for (int p = 0; p < partCount(key); ++p) {
+        lhs += (p > 0 ? ", " : "") + componentExpr(key, p);
+        rhs += p > 0 ? ", ?" : "?";
+    }
+    std::string sql = "SELECT " + selectList() + " FROM " + table(schema) + " WHERE ";
+    sql += partCount(key) == 1 ? lhs + op + rhs : "(" + lhs + ")" + op + "(" + rhs + ")";
+    if (const std::string cond = condition(key); !cond.empty()) {
+        sql += " AND " + cond;
+    }
+    return sql + orderBy(key, direction) + " LIMIT ?";
+}
+
+std::string Schema::selectRowid(std::string_view schema) const {
+    return "SELECT " + selectList() + " FROM " + table(schema) + " WHERE rowid = ?";
+}
+
+std::string Schema::insertSql(std::string_view schema) const {
+    std::string columns;
+    std::string values;
+    for (const FieldSpec& field : m_spec.fields) {
+        columns += quote(field.label) + ", ";
+        values += "?, ";
+    }
+    for (int f : m_foldedFields) {
+        columns += quote(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label) + ", ";
+        values += "?, ";
+    }
+    return "INSERT INTO " + table(schema) + " (" + columns + std::string(revisionColumn) + ") VALUES (" +
+           values + "1)";
+}
+
+std::string Schema::updateSql(std::string_view schema, bool watched) const {
+    std::string sql = "UPDATE " + table(schema) + " SET ";
+    for (const FieldSpec& field : m_spec.fields) {
+        sql += quote(field.label) + " = ?, ";
+    }
+    for (int f : m_foldedFields) {
+        sql += quote(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label) + " = ?, ";
+    }
+    sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1 WHERE rowid = ?";
+    if (watched) {
+        sql += " AND " + std::string(revisionColumn) + " = ?";
+    }
+    return sql + " RETURNING " + std::string(revisionColumn);
+}
+
+std::string Schema::deleteSql(std::string_view schema) const {
+    return "DELETE FROM " + table(schema) + " WHERE rowid = ?";
+}
+
+std::string Schema::countSql(std::string_view schema) const {
+    return "SELECT count(*) FROM " + table(schema);
+}
+
+std::string Schema::sumSql(std::string_view schema, int field, int key) const {
+    const std::string column = quote(m_spec.fields[static_cast<std::size_t>(field)].label);
+    std::string term = column;
+    if (storedType(field) == StoredType::Real) {
+        // Summed as whole units so the total is exact.
+        term = "CAST(round(" + column + " * " + std::to_string(static_cast<std::int64_t>(scale(field))) +
+               ") AS INTEGER)";
+    }
+    std::string sql = "SELECT coalesce(sum(" + term + "), 0) FROM " + table(schema);
+    if (const std::string cond = condition(key); !cond.empty()) {
+        sql += " WHERE " + cond;
+    }
+    return sql;
+}
+
+std::string Schema::lockSql(std::string_view schema) const {
+    return "UPDATE " + table(schema) + " SET " + std::string(revisionColumn) + " = " +
+           std::string(revisionColumn) + " WHERE 0";
+}
+
+std::string Schema::refoldSql(std::string_view schema) const {
+    if (m_foldedFields.empty()) {
+        return {};
+    }
+    std::string sql = "UPDATE " + table(schema) + " SET ";
+    for (std::size_t i = 0; i < m_foldedFields.size(); ++i) {
+        const std::string& label = m_spec.fields[static_cast<std::size_t>(m_foldedFields[i])].label;
+        sql += (i > 0 ? ", " : "") + quote(std::string(foldedPrefix) + label) + " = fund_fold(" +
+               quote(label) + ")";
+    }
+    return sql;
+}
+
+} // namespace fund::driver

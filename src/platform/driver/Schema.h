@@ -1,0 +1,101 @@
+#pragma once
+
+// The SQL a FileSpec stands for: the table with its hidden columns, the key indexes and
+// the queries of every order. Identifiers become SQL text only here, and only after they
+// were checked to be plain names; values are always bound.
+
+#include "platform/driver/FileSpec.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fund::driver {
+
+enum class StoredType { Text, Integer, Real };
+
+enum class Direction { Forward, Backward };
+
+// One key component in the form its index compares it (folded text, negated number...).
+struct KeyValue {
+    StoredType type = StoredType::Integer;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string text;
+
+    friend bool operator==(const KeyValue&, const KeyValue&) = default;
+};
+
+class Schema {
+public:
+    explicit Schema(const FileSpec& spec);
+
+    const FileSpec& spec() const { return m_spec; }
+    // Empty when the declaration can be stored, else the reason it cannot.
+    const std::string& problem() const { return m_problem; }
+    bool valid() const { return m_problem.empty(); }
+
+    int fieldCount() const { return static_cast<int>(m_spec.fields.size()); }
+    int keyCount() const { return static_cast<int>(m_spec.keys.size()); }
+    StoredType storedType(int field) const;
+    // Place of a field's folded copy among the folded columns, -1 when it has none.
+    int foldedSlot(int field) const;
+    const std::vector<int>& foldedFields() const { return m_foldedFields; }
+    // What a key component is compared as, and whether the field value is negated for it.
+    StoredType componentType(int key, int part) const;
+    bool componentFolded(int key, int part) const;
+    bool componentNegated(int key, int part) const;
+    int partCount(int key) const;
+    bool isUnique(int key) const;
+    // 10^places of a Decimal stored as REAL (1 for the rest).
+    double scale(int field) const;
+
+    std::string indexName(int key) const;
+    // Columns as they must be declared: name and type, in order.
+    std::vector<std::pair<std::string, std::string>> expectedColumns() const;
+    std::string createTableSql(std::string_view schema) const;
+    std::string createIndexSql(std::string_view schema, int key) const;
+    // The index statement as SQLite keeps it in its schema table.
+    std::string storedIndexSql(int key) const;
+    std::string dropIndexSql(std::string_view schema, int key) const;
+
+    // Every select returns: rowid, _rev, the fields in order, the folded columns.
+    // `key` -1 is physical order. Parameters: start (limit); equal (components, rowid bound,
+    // limit); beyond (components, limit); rowid (rowid).
+    std::string selectStart(std::string_view schema, int key, Direction direction) const;
+    std::string selectEqual(std::string_view schema, int key, Direction direction) const;
+    std::string selectBeyond(std::string_view schema, int key, Direction direction) const;
+    std::string selectRowid(std::string_view schema) const;
+
+    // Parameters: fields, folded columns [, rowid [, revision]].
+    std::string insertSql(std::string_view schema) const;
+    std::string updateSql(std::string_view schema, bool watched) const;
+    std::string deleteSql(std::string_view schema) const;
+    std::string countSql(std::string_view schema) const;
+    std::string sumSql(std::string_view schema, int field, int key) const;
+    // A statement that writes nothing but takes the file's write lock.
+    std::string lockSql(std::string_view schema) const;
+    // Recomputes every folded column with the connection's fold function.
+    std::string refoldSql(std::string_view schema) const;
+
+    static bool isPlainName(std::string_view name);
+    static std::string quote(std::string_view name);
+
+private:
+    std::string table(std::string_view schema) const;
+    std::string selectList() const;
+    std::string componentExpr(int key, int part) const;
+    std::string orderBy(int key, Direction direction) const;
+    // "(A <> 0 OR B <> '')" for an optional key, empty otherwise.
+    std::string condition(int key) const;
+    std::string check() const;
+
+    const FileSpec& m_spec;
+    std::vector<int> m_foldedFields;
+    std::vector<int> m_foldedSlot;
+    std::string m_problem;
+};
+
+} // namespace fund::driver
