@@ -1,0 +1,41 @@
+#pragma once
+
+// What a list window states about itself; the engine does the rest.
+
+#include "engines/StopTable.h"
+#include "store/FileId.h"
+#include "store/OpenFiles.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::engines {
+
+struct SortOrder {
+    int key = -1; // key of the file; -1 reads in physical order
+    StopKind stops = StopKind::None;
+    bool locator = true;
+    std::string filter; // filter expression over the thread's names; empty for none
+};
+
+enum class MenuLanguage { English, Russian };
+
+struct BrowseDefinition {
+    store::FileId file = store::FileId::Region;
+    store::Procedure procedure = store::Procedure::BrowseRegion;
+    std::vector<SortOrder> sortOrders; // one per tab of the sheet
+    std::vector<int> displayFields;    // fields of the record, in column order
+    MenuLanguage menu = MenuLanguage::Russian;
+    // The list's form, called with CallRequest set; it leaves CallResponse.
+    std::function<void(store::ThreadState&)> form;
+    // For a list limited to the records of a parent: the parent key value it depends on
+    // now. When it differs from the one the page was filled for, the page starts again.
+    std::function<std::string(store::ThreadState&)> rangeValue;
+};
+
+} // namespace fund::engines

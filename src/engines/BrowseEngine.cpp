@@ -1,0 +1,805 @@
+#include "engines/BrowseEngine.h"
+
+#include "platform/driver/Errors.h"
+#include "platform/driver/File.h"
+#include "platform/numbers/Decimal.h"
+#include "platform/text/Cp1251.h"
+#include "platform/ui/KeyCode.h"
+#include "shell/Messages.h"
+#include "store/ThreadState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fund::engines {
+namespace {
+
+using driver::ErrorCode;
+using ui::KeyCode;
+using ui::ListAction;
+
+bool isForward(FillDirection direction) {
+    return direction == FillDirection::Forward;
+}
+
+FillDirection opposite(FillDirection direction) {
+    return isForward(direction) ? FillDirection::Backward : FillDirection::Forward;
+}
+
+std::string utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+std::int64_t powerOfTen(int places) {
+    std::int64_t p = 1;
+    for (int i = 0; i < places; ++i) {
+        p *= 10;
+    }
+    return p;
+}
+
+} // namespace
+
+BrowseEngine::BrowseEngine(store::ThreadState& state, BrowseDefinition definition, ui::ListBoxControl& list,
+                           BrowseHost& host)
+    : m_state(state), m_definition(std::move(definition)), m_listBox(list), m_host(host),
+      m_file(state.file(m_definition.file)), m_buffer(state.buffer(m_definition.file)) {
+    m_list.request = m_state.CallRequest;
+    m_list.receivedRequest = m_list.request;
+    m_list.response = store::RequestCancelled;
+    m_state.CallRequest = 0;
+    m_state.CallResponse = 0;
+    m_files.emplace(m_state, m_definition.procedure);
+    m_list.stopTable.resize(m_definition.sortOrders.size());
+    compileFilters();
+    if (selectMode()) {
+        m_host.setButtonVisible(ListButton::Select, true);
+        m_host.setButtonEnabled(ListButton::Select, true);
+        m_host.setDefaultButton(ListButton::Select);
+    } else {
+        m_host.setButtonVisible(ListButton::Select, false);
+        m_host.setButtonEnabled(ListButton::Select, false);
+    }
+}
+
+BrowseEngine::~BrowseEngine() {
+    finish();
+}
+
+int BrowseEngine::finish() {
+    if (!m_finished) {
+        m_finished = true;
+        m_files.reset();
+        m_state.CallResponse = m_list.response != 0 ? m_list.response : store::RequestCancelled;
+        m_page.clear();
+        m_list.stopTable.clear();
+    }
+    return m_list.response != 0 ? m_list.response : store::RequestCancelled;
+}
+
+void BrowseEngine::compileFilters() {
+    for (const SortOrder& sortOrder : m_definition.sortOrders) {
+        if (sortOrder.filter.empty()) {
+            m_filters.emplace_back();
+            continue;
+        }
+        auto compiled = expr::Expression::compile(sortOrder.filter, m_state.scope);
+        // a filter that does not compile is ignored, as a view that cannot take it would
+        m_filters.push_back(compiled ? std::move(compiled.expression) : std::nullopt);
+    }
+}
+
+bool BrowseEngine::selectMode() const {
+    return m_list.request == store::SelectRecord;
+}
+
+const SortOrder& BrowseEngine::order() const {
+    static const SortOrder physical;
+    if (m_definition.sortOrders.empty()) {
+        return physical;
+    }
+    const int n = std::clamp(m_list.sortOrder, 1, static_cast<int>(m_definition.sortOrders.size()));
+    return m_definition.sortOrders[static_cast<std::size_t>(n - 1)];
+}
+
+int BrowseEngine::activeKey() const {
+    return order().key;
+}
+
+int BrowseEngine::keyField() const {
+    const int key = activeKey();
+    if (key < 0) {
+        return -1;
+    }
+    return m_file.spec().keys[static_cast<std::size_t>(key)].parts.front().field;
+}
+
+bool BrowseEngine::keyFieldIsText() const {
+    const int field = keyField();
+    return field >= 0 &&
+           m_file.spec().fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text;
+}
+
+int BrowseEngine::pageRows() const {
+    return std::max(1, m_listBox.rowsThatFit());
+}
+
+std::string BrowseEngine::viewPosition() const {
+    const int key = activeKey();
+    return key >= 0 ? m_file.position(key) : m_file.position();
+}
+
+int BrowseEngine::readRecord(FillDirection direction) {
+    const std::size_t n = static_cast<std::size_t>(std::max(m_list.sortOrder, 1) - 1);
+    const expr::Expression* filter = n < m_filters.size() && m_filters[n] ? &*m_filters[n] : nullptr;
+    for (;;) {
+        if (isForward(direction)) {
+            m_file.next();
+        } else {
+            m_file.previous();
+        }
+        const int code = m_state.error().code;
+        if (code != ErrorCode::NoError) {
+            return code;
+        }
+        ++m_recordsRead;
+        if (filter == nullptr || filter->isTrue()) {
+            return ErrorCode::NoError;
+        }
+    }
+}
+
+void BrowseEngine::retrievalError() {
+    shell::ShowWarning(m_state.error(), 35, store::fileLabel(m_definition.file));
+    m_host.postCloseWindow();
+}
+
+void BrowseEngine::setChangeDelete(bool enabled) {
+    m_host.setButtonEnabled(ListButton::Change, enabled);
+    m_host.setButtonEnabled(ListButton::Delete, enabled);
+}
+
+void BrowseEngine::RecordToRow(PageEntry& entry) const {
+    const auto& fields = m_file.spec().fields;
+    entry.fields.clear();
+    for (int field : m_definition.displayFields) {
+        FieldValue value;
+        if (fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text) {
+            value.text = std::string(m_buffer.text(field));
+        } else {
+            value.number = m_buffer.number(field);
+        }
+        entry.fields.push_back(std::move(value));
+    }
+    entry.MARK = 0;
+    entry.POSITION = viewPosition();
+}
+
+void BrowseEngine::RowToRecord(const PageEntry& entry) {
+    const auto& fields = m_file.spec().fields;
+    for (std::size_t i = 0; i < m_definition.displayFields.size() && i < entry.fields.size(); ++i) {
+        const int field = m_definition.displayFields[i];
+        if (fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text) {
+            m_buffer.setText(field, entry.fields[i].text);
+        } else {
+            m_buffer.setNumber(field, entry.fields[i].number);
+        }
+    }
+}
+
+void BrowseEngine::SyncHighlighted() {
+    if (m_page.empty()) {
+        return;
+    }
+    m_list.currentChoice = std::clamp(m_listBox.highlightedRow(), 1, m_page.count());
+    const PageEntry& entry = m_page.at(m_list.currentChoice);
+    // the driver arms the watch on the record it has just read, so re-read first
+    m_file.reget(entry.POSITION);
+    m_file.watch();
+}
+
+void BrowseEngine::ReopenView() {
+    const int key = activeKey();
+    if (key >= 0) {
+        m_file.setKeyOrder(key);
+    } else {
+        m_file.setPhysicalOrder();
+    }
+    if (!m_state.error().ok()) {
+        shell::ShowWarning(m_state.error(), 36);
+    }
+}
+
+void BrowseEngine::PostSelectionOnce() {
+    if (m_list.selectionPosted) {
+        return;
+    }
+    m_list.selectionPosted = true;
+    m_listBox.postEvent(ui::ListBoxEvent{ListAction::NewSelection, KeyCode::None, 0, 0});
+}
+
+void BrowseEngine::CallForm(int request) {
+    m_state.CallRequest = request;
+    if (m_definition.form) {
+        m_definition.form(m_state);
+    }
+    m_list.response = m_state.CallResponse;
+    ReopenView();
+}
+
+void BrowseEngine::ReadRecords(FillDirection direction, int itemsToFill) {
+    m_list.fillDirection = direction;
+    m_list.itemsToFill = itemsToFill;
+    std::string edge;
+    if (!m_page.empty()) {
+        edge = isForward(direction) ? m_page.back().POSITION : m_page.front().POSITION;
+        m_file.reset(edge);
+        m_list.skipFirst = true;
+    } else {
+        m_list.skipFirst = false;
+    }
+    while (m_list.itemsToFill > 0) {
+        const int code = readRecord(direction);
+        if (code == ErrorCode::RecordNotAvailable) {
+            break;
+        }
+        if (code != ErrorCode::NoError) {
+            m_list.addToPage = true;
+            retrievalError();
+            return;
+        }
+        if (m_list.skipFirst) {
+            m_list.skipFirst = false;
+            if (viewPosition() == edge) {
+                continue; // the edge record is already on the page
+            }
+        }
+        if (m_list.addToPage) {
+            const int rows = pageRows();
+            while (m_page.count() >= rows) {
+                if (isForward(direction)) {
+                    m_page.dropFirst();
+                } else {
+                    m_page.dropLast();
+                }
+            }
+            PageEntry entry;
+            RecordToRow(entry);
+            if (isForward(direction)) {
+                m_page.append(std::move(entry));
+            } else {
+                m_page.prepend(std::move(entry));
+            }
+            m_list.recordCount = m_page.count();
+        }
+        --m_list.itemsToFill;
+    }
+    m_list.addToPage = true;
+}
+
+void BrowseEngine::MoveOneRow(ListAction action) {
+    if (m_page.empty()) {
+        return;
+    }
+    m_list.scrollEvent = static_cast<int>(action);
+    if (action == ListAction::ScrollUp && m_list.currentChoice > 1) {
+        --m_list.currentChoice;
+    } else if (action == ListAction::ScrollDown && m_list.currentChoice < m_page.count()) {
+        ++m_list.currentChoice;
+    } else if (action == ListAction::ScrollUp) {
+        ReadRecords(FillDirection::Backward, 1);
+        m_list.currentChoice = 1;
+    } else {
+        ReadRecords(FillDirection::Forward, 1);
+        m_list.currentChoice = m_page.count();
+    }
+    m_listBox.setHighlightedRow(m_list.currentChoice);
+    PostSelectionOnce();
+}
+
+void BrowseEngine::MoveOnePage(ListAction action) {
+    if (m_page.empty()) {
+        return;
+    }
+    m_list.scrollEvent = static_cast<int>(action);
+    const bool up = action == ListAction::PageUp;
+    ReadRecords(up ? FillDirection::Backward : FillDirection::Forward, pageRows());
+    const int shortfall = m_list.itemsToFill;
+    if (shortfall > 0) {
+        m_list.currentChoice = up ? std::max(1, m_list.currentChoice - shortfall)
+                                  : std::min(m_page.count(), m_list.currentChoice + shortfall);
+    }
+    m_list.currentChoice = std::clamp(m_list.currentChoice, std::min(1, m_page.count()), m_page.count());
+    m_listBox.setHighlightedRow(m_list.currentChoice);
+    PostSelectionOnce();
+}
+
+void BrowseEngine::JumpToEnd(ListAction action) {
+    if (m_page.empty()) {
+        return;
+    }
+    m_list.scrollEvent = static_cast<int>(action);
+    const bool top = action == ListAction::ScrollTop;
+    m_page.clear();
+    ReopenView();
+    ReadRecords(top ? FillDirection::Forward : FillDirection::Backward, pageRows());
+    m_list.recordCount = m_page.count();
+    m_list.currentChoice = m_page.empty() ? 0 : (top ? 1 : m_page.count());
+    if (m_page.empty()) {
+        setChangeDelete(false);
+    }
+    m_listBox.setHighlightedRow(m_list.currentChoice);
+    PostSelectionOnce();
+}
+
+void BrowseEngine::RebuildPage(RebuildMode mode) {
+    m_host.setWaitCursor(true);
+    m_list.rebuildMode = mode;
+    const int rows = pageRows();
+    if (mode == RebuildMode::FromPosition) {
+        m_list.highlightedPosition = viewPosition();
+        m_file.reset(m_list.highlightedPosition);
+        mode = RebuildMode::FromTop;
+    } else if (!m_page.empty() && (mode == RebuildMode::FromPage || mode == RebuildMode::PageStarted)) {
+        const int row = m_list.currentChoice >= 1 && m_list.currentChoice <= m_page.count()
+                            ? m_list.currentChoice
+                            : m_page.count();
+        m_list.highlightedPosition = m_page.at(row).POSITION;
+        m_file.reset(m_page.front().POSITION);
+        mode = RebuildMode::PageStarted;
+    } else {
+        m_list.highlightedPosition.clear();
+        ReopenView();
+        if (mode != RebuildMode::FromBottom) {
+            mode = RebuildMode::FromTop;
+        }
+    }
+    m_list.rebuildMode = mode;
+
+    m_page.clear();
+    const FillDirection direction =
+        mode == RebuildMode::FromBottom ? FillDirection::Backward : FillDirection::Forward;
+    ReadRecords(direction, rows);
+
+    if (!m_list.highlightedPosition.empty() && m_page.count() < rows) {
+        if (m_page.empty()) {
+            ReopenView();
+        }
+        ReadRecords(opposite(direction), rows - m_page.count());
+    }
+    m_list.recordCount = m_page.count();
+
+    if (!m_page.empty()) {
+        if (!m_list.highlightedPosition.empty()) {
+            const int found = m_page.find(m_list.highlightedPosition);
+            m_list.currentChoice = found != 0 ? found : m_page.count();
+        } else {
+            m_list.currentChoice = mode == RebuildMode::FromBottom ? m_page.count() : 1;
+        }
+        m_listBox.setHighlightedRow(m_list.currentChoice);
+        RowToRecord(m_page.at(m_list.currentChoice));
+        setChangeDelete(true);
+    } else {
+        m_buffer.clear();
+        m_list.currentChoice = 0;
+        m_listBox.setHighlightedRow(0);
+        setChangeDelete(false);
+    }
+    m_host.setWaitCursor(false);
+    m_list.rebuildMode = RebuildMode::None;
+}
+
+void BrowseEngine::SeekRecord(SeekMode mode) {
+    if (mode == SeekMode::OnPosition) {
+        mode = SeekMode::OnEdited;
+    }
+    m_list.seekMode = mode;
+    const int key = activeKey();
+    if (key >= 0) {
+        if (mode == SeekMode::OnEdited) {
+            const std::string position = m_file.position(key);
+            if (position.empty()) {
+                m_file.setKeyValue(key); // no current record: find it by its key value instead
+            } else {
+                m_file.reset(position);
+            }
+        } else {
+            m_file.setKeyValue(key);
+        }
+        if (!m_state.error().ok()) {
+            shell::ShowWarning(m_state.error(), 36);
+        }
+    } else {
+        ReopenView();
+    }
+    m_page.clear();
+    m_list.addToPage = false;
+    ReadRecords(FillDirection::Forward, 1);
+    if (m_list.itemsToFill == 0) {
+        RebuildPage(RebuildMode::FromPosition);
+    } else {
+        RebuildPage(RebuildMode::FromBottom);
+    }
+    PostSelectionOnce();
+    m_list.seekMode = SeekMode::None;
+}
+
+void BrowseEngine::BuildStopTable() {
+    const int field = keyField();
+    const SortOrder& sortOrder = order();
+    const bool withStops = sortOrder.stops != StopKind::None && field >= 0;
+    const auto& spec = m_file.spec().fields;
+
+    ReopenView();
+    int code = readRecord(FillDirection::Backward);
+    if (code == ErrorCode::RecordNotAvailable) {
+        return; // an empty file keeps the stops it had
+    }
+    if (code != ErrorCode::NoError) {
+        retrievalError();
+        return;
+    }
+    std::string highText;
+    std::int64_t highUnits = 0;
+    if (withStops) {
+        highText = std::string(m_buffer.text(field));
+        highUnits = m_buffer.number(field);
+    }
+
+    ReopenView();
+    code = readRecord(FillDirection::Forward);
+    if (code == ErrorCode::RecordNotAvailable) {
+        return;
+    }
+    if (code != ErrorCode::NoError) {
+        retrievalError();
+        return;
+    }
+    if (!withStops) {
+        return;
+    }
+    const std::string lowText(m_buffer.text(field));
+    const std::int64_t lowUnits = m_buffer.number(field);
+    StopTable& table = m_list.stopTable[static_cast<std::size_t>(std::max(m_list.sortOrder, 1) - 1)];
+    const driver::FieldSpec& fieldSpec = spec[static_cast<std::size_t>(field)];
+    if (fieldSpec.type == driver::FieldType::Text) {
+        m_list.highValue = highText;
+        m_list.lowValue = lowText;
+        table.buildTexts(highText, lowText, fieldSpec.size);
+    } else {
+        const int places = fieldSpec.type == driver::FieldType::Decimal ? fieldSpec.places : 0;
+        const auto scale = static_cast<double>(powerOfTen(places));
+        m_list.highValue = std::to_string(highUnits);
+        m_list.lowValue = std::to_string(lowUnits);
+        table.buildNumbers(static_cast<double>(highUnits) / scale, static_cast<double>(lowUnits) / scale,
+                           places);
+    }
+}
+
+void BrowseEngine::ApplySortOrder() {
+    m_list.lastSortOrder = m_list.sortOrder;
+    m_list.changed = false;
+    const bool first = m_list.sortOrder == 0;
+    if (m_definition.rangeValue) {
+        const std::string value = m_definition.rangeValue(m_state);
+        if (value != m_list.rememberedRangeValue) {
+            m_list.rememberedRangeValue = value;
+            m_list.changed = true;
+        }
+    }
+    const int orders = std::max(1, static_cast<int>(m_definition.sortOrders.size()));
+    m_list.sortOrder = std::clamp(m_host.selectedTab(), 1, orders);
+
+    if (m_list.sortOrder != m_list.lastSortOrder || m_list.changed || m_list.forceRefresh) {
+        SyncHighlighted();
+        ReopenView();
+        if ((!first && m_list.changed) || (first && !selectMode())) {
+            m_page.clear();
+            RebuildPage(RebuildMode::FromTop);
+            PostSelectionOnce();
+        } else {
+            // a list opened for picking starts on the caller's value; a forced refresh stays put
+            SeekRecord(SeekMode::OnKeyValue);
+        }
+        if (!m_page.empty()) {
+            RowToRecord(m_page.at(m_list.currentChoice));
+        }
+        BuildStopTable();
+    } else if (!m_page.empty()) {
+        RowToRecord(m_page.at(std::clamp(m_list.currentChoice, 1, m_page.count())));
+    }
+}
+
+void BrowseEngine::RefreshList() {
+    if (m_host.validatingAllFields()) {
+        return;
+    }
+    ApplySortOrder();
+    m_listBox.setThumb(m_list.thumbPosition);
+    m_host.redisplay();
+    m_listBox.redisplay();
+    m_list.forceRefresh = false;
+}
+
+void BrowseEngine::openWindow() {
+    if (m_list.sortOrder == 0) {
+        RefreshList();
+    }
+    m_host.focusList();
+}
+
+void BrowseEngine::gainFocus() {
+    m_list.forceRefresh = true;
+    RefreshList();
+}
+
+void BrowseEngine::sized() {
+    m_list.forceRefresh = true;
+    RefreshList();
+}
+
+void BrowseEngine::sheetEvent() {
+    RefreshList();
+}
+
+void BrowseEngine::listEvent(const ui::ListBoxEvent& event) {
+    switch (event.action) {
+    case ListAction::NewSelection:
+        newSelection(event);
+        break;
+    case ListAction::ScrollUp:
+    case ListAction::ScrollDown:
+        MoveOneRow(event.action);
+        break;
+    case ListAction::PageUp:
+    case ListAction::PageDown:
+        MoveOnePage(event.action);
+        break;
+    case ListAction::ScrollTop:
+    case ListAction::ScrollBottom:
+        JumpToEnd(event.action);
+        break;
+    case ListAction::AlertKey:
+        alertKey(event);
+        break;
+    case ListAction::ScrollDrag:
+        thumbDrag(event.thumb);
+        break;
+    }
+    m_listBox.redisplay();
+}
+
+void BrowseEngine::newSelection(const ui::ListBoxEvent& event) {
+    m_list.selectionPosted = false;
+    if (event.keyCode == KeyCode::MouseRight) {
+        contextMenu();
+        return;
+    }
+    if (!m_page.empty()) {
+        m_list.currentChoice = std::clamp(m_listBox.highlightedRow(), 1, m_page.count());
+        RowToRecord(m_page.at(m_list.currentChoice));
+        const bool full = pageRows() == m_page.count();
+        bool skipThumb = false;
+        if (full && !m_listBox.scrollBarOn()) {
+            m_listBox.setScrollBarOn(true);
+        }
+        if (!full && m_listBox.scrollBarOn()) {
+            m_listBox.setScrollBarOn(false);
+            skipThumb = true;
+        }
+        const StopTable& table =
+            m_list.stopTable[static_cast<std::size_t>(std::max(m_list.sortOrder, 1) - 1)];
+        const int field = keyField();
+        if (full && !skipThumb && !table.empty() && field >= 0) {
+            m_list.thumbPosition = table.kind() == StopKind::Text
+                                       ? table.thumbForText(m_buffer.text(field))
+                                       : table.thumbForNumber(m_buffer.number(field));
+        }
+    }
+    RefreshList();
+}
+
+void BrowseEngine::contextMenu() {
+    const bool english = m_definition.menu == MenuLanguage::English;
+    const std::string insert = english ? "&Insert" : "&Добавить";
+    const std::string change = english ? "&Change" : "&Изменить";
+    const std::string remove = english ? "&Delete" : "&Удалить";
+    const std::string select = english ? "&Select" : "&Выбрать";
+    if (!m_page.empty()) {
+        m_list.popupText = insert + "|" + change + "|" + remove + "|-|" + (selectMode() ? "" : "~") + select;
+    } else {
+        m_list.popupText = insert + "|~" + change + "|~" + remove + "|-|~" + select;
+    }
+    switch (m_host.popupMenu(m_list.popupText)) {
+    case 1:
+        m_host.postAccepted(ListButton::Insert);
+        break;
+    case 2:
+        m_host.postAccepted(ListButton::Change);
+        break;
+    case 3:
+        m_host.postAccepted(ListButton::Delete);
+        break;
+    case 4:
+        m_host.postAccepted(ListButton::Select);
+        break;
+    default:
+        break;
+    }
+}
+
+void BrowseEngine::alertKey(const ui::ListBoxEvent& event) {
+    const int code = event.keyCode;
+    if (!m_page.empty()) {
+        if (code == KeyCode::MouseLeftDouble) {
+            if (selectMode()) {
+                m_host.postAccepted(ListButton::Select);
+                return;
+            }
+            m_host.postAccepted(ListButton::Change);
+            m_list.currentChoice = std::clamp(m_listBox.highlightedRow(), 1, m_page.count());
+            RowToRecord(m_page.at(m_list.currentChoice));
+        } else if (code == KeyCode::Insert) {
+            m_host.postAccepted(ListButton::Insert);
+        } else if (code == KeyCode::Delete) {
+            m_host.postAccepted(ListButton::Delete);
+        } else if (code == KeyCode::CtrlEnter) {
+            m_host.postAccepted(ListButton::Change);
+        } else if (order().locator && keyField() >= 0) {
+            locate(event.character);
+        }
+    } else if (code == KeyCode::Insert) {
+        m_host.postAccepted(ListButton::Insert);
+    }
+    PostSelectionOnce();
+}
+
+void BrowseEngine::locate(char32_t character) {
+    if (character == 0 || character == U' ') {
+        return;
+    }
+    const auto bytes = text::toCp1251(utf8Of(character));
+    if (!bytes || bytes->size() != 1) {
+        return;
+    }
+    const char typed = (*bytes)[0];
+    const char wanted = text::foldChar(typed);
+    const int field = keyField();
+    const bool isText = keyFieldIsText();
+    const auto& fieldSpec = m_file.spec().fields[static_cast<std::size_t>(field)];
+    const int places = fieldSpec.type == driver::FieldType::Decimal ? fieldSpec.places : 0;
+    const auto firstCharacter = [&]() -> char {
+        if (isText) {
+            const std::string_view value = m_buffer.text(field);
+            return value.empty() ? ' ' : text::foldChar(value.front());
+        }
+        const std::string value = numbers::Decimal::fromUnits(m_buffer.number(field), places).toString();
+        return value.empty() ? ' ' : text::foldChar(value.front());
+    };
+
+    if (firstCharacter() == wanted) {
+        MoveOneRow(ListAction::ScrollDown);
+        RowToRecord(m_page.at(m_list.currentChoice));
+    }
+    if (firstCharacter() == wanted) {
+        return; // the next entry begins with it too: stay there
+    }
+    if (isText) {
+        m_buffer.setText(field, std::string(1, typed));
+    } else {
+        const int digit = typed >= '0' && typed <= '9' ? typed - '0' : 0;
+        m_buffer.setNumber(field, digit * powerOfTen(places));
+    }
+    SeekRecord(SeekMode::OnKeyValue);
+}
+
+void BrowseEngine::thumbDrag(int position) {
+    if (position <= 1) {
+        m_listBox.postEvent(ui::ListBoxEvent{ListAction::ScrollTop, KeyCode::None, 0, 0});
+        return;
+    }
+    if (position >= 100) {
+        m_listBox.postEvent(ui::ListBoxEvent{ListAction::ScrollBottom, KeyCode::None, 0, 0});
+        return;
+    }
+    const StopTable& table = m_list.stopTable[static_cast<std::size_t>(std::max(m_list.sortOrder, 1) - 1)];
+    const int field = keyField();
+    if (order().stops == StopKind::None || table.empty() || field < 0) {
+        return;
+    }
+    if (table.kind() == StopKind::Text) {
+        m_buffer.setText(field, table.textStop(position));
+    } else {
+        m_buffer.setNumber(field, table.numberStop(position));
+    }
+    SeekRecord(SeekMode::OnKeyValue);
+}
+
+void BrowseEngine::accepted(ListButton button) {
+    switch (button) {
+    case ListButton::Select:
+        SyncHighlighted();
+        m_list.response = store::RequestCompleted;
+        m_host.closeWindow();
+        break;
+    case ListButton::Close:
+        SyncHighlighted();
+        m_list.response = store::RequestCancelled;
+        m_host.closeWindow();
+        break;
+    case ListButton::Help:
+        SyncHighlighted();
+        break;
+    case ListButton::Insert:
+    case ListButton::Change:
+    case ListButton::Delete:
+        SyncHighlighted();
+        buttonAction(button);
+        break;
+    }
+    m_listBox.redisplay();
+}
+
+void BrowseEngine::buttonAction(ListButton button) {
+    if (button != ListButton::Insert && m_page.empty()) {
+        return; // Change and Delete are disabled on an empty page
+    }
+    switch (button) {
+    case ListButton::Insert:
+        m_buffer.clear();
+        CallForm(store::InsertRecord);
+        if (m_list.response == store::RequestCompleted) {
+            SeekRecord(SeekMode::OnEdited);
+        } else {
+            RebuildPage(RebuildMode::FromPage);
+        }
+        break;
+    case ListButton::Change:
+        CallForm(store::ChangeRecord);
+        if (m_list.response == store::RequestCompleted) {
+            SeekRecord(SeekMode::OnEdited);
+        } else {
+            RebuildPage(RebuildMode::FromPage);
+        }
+        break;
+    case ListButton::Delete:
+        CallForm(store::DeleteRecord);
+        if (m_list.response == store::RequestCompleted && m_list.currentChoice >= 1 &&
+            m_list.currentChoice <= m_page.count()) {
+            m_page.remove(m_list.currentChoice);
+            m_list.recordCount = m_page.count();
+        }
+        RebuildPage(RebuildMode::FromPage);
+        break;
+    default:
+        break;
+    }
+    restoreAfterAction();
+}
+
+void BrowseEngine::restoreAfterAction() {
+    BuildStopTable();
+    PostSelectionOnce();
+    m_host.focusList();
+    m_list.request = m_list.receivedRequest;
+    m_list.response = store::RequestCancelled;
+    RefreshList();
+}
+
+} // namespace fund::engines

@@ -1,0 +1,112 @@
+#pragma once
+
+// The engine every list window runs on: one page of rows in memory, read from the file in
+// key order as the user scrolls, kept in step with the highlight, the record buffer, the
+// Change and Delete buttons and the scroll thumb. It talks to its list box only through
+// ui::ListBoxControl and to its window through BrowseHost, so it runs without widgets.
+
+#include "engines/BrowseDefinition.h"
+#include "engines/BrowseHost.h"
+#include "engines/ListState.h"
+#include "engines/PageQueue.h"
+#include "platform/expr/Expression.h"
+#include "platform/ui/ListBoxControl.h"
+#include "platform/ui/ListBoxEvent.h"
+#include "store/OpenFiles.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fund::driver {
+class File;
+class RecordBuffer;
+} // namespace fund::driver
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::engines {
+
+class BrowseEngine {
+public:
+    // Window opening: takes over CallRequest, opens the file, prepares the Select button.
+    BrowseEngine(store::ThreadState& state, BrowseDefinition definition, ui::ListBoxControl& list,
+                 BrowseHost& host);
+    // Closes the file if the window did not finish first.
+    ~BrowseEngine();
+    BrowseEngine(const BrowseEngine&) = delete;
+    BrowseEngine& operator=(const BrowseEngine&) = delete;
+
+    // Events of the window.
+    void openWindow();
+    void gainFocus();
+    void sized();
+    void listEvent(const ui::ListBoxEvent& event);
+    void accepted(ListButton button);
+    // Accepted, NewSelection, TabChanging or Selected of the sort-order sheet.
+    void sheetEvent();
+    // Window closing: counts the file down and leaves the response in CallResponse.
+    // Returns the response.
+    int finish();
+
+    const ListState& listState() const { return m_list; }
+    const PageQueue& page() const { return m_page; }
+    const BrowseDefinition& definition() const { return m_definition; }
+    bool selectMode() const;
+    // Records the engine has read from the file (next and previous) since it started.
+    std::int64_t recordsRead() const { return m_recordsRead; }
+
+    // The operations, as the windows of later lists may need them.
+    void RecordToRow(PageEntry& entry) const;
+    void RowToRecord(const PageEntry& entry);
+    void SyncHighlighted();
+    void ReopenView();
+    void PostSelectionOnce();
+    void CallForm(int request);
+    void ReadRecords(FillDirection direction, int itemsToFill);
+    void MoveOneRow(ui::ListAction action);
+    void MoveOnePage(ui::ListAction action);
+    void JumpToEnd(ui::ListAction action);
+    void RebuildPage(RebuildMode mode);
+    void SeekRecord(SeekMode mode);
+    void BuildStopTable();
+    void ApplySortOrder();
+    void RefreshList();
+
+private:
+    const SortOrder& order() const;
+    int activeKey() const;
+    int keyField() const;
+    bool keyFieldIsText() const;
+    int pageRows() const;
+    std::string viewPosition() const;
+    // next() or previous() on the view, past records the filter refuses; the error code.
+    int readRecord(FillDirection direction);
+    void retrievalError();
+    void setChangeDelete(bool enabled);
+    void newSelection(const ui::ListBoxEvent& event);
+    void contextMenu();
+    void alertKey(const ui::ListBoxEvent& event);
+    void locate(char32_t character);
+    void thumbDrag(int position);
+    void buttonAction(ListButton button);
+    void restoreAfterAction();
+    void compileFilters();
+
+    store::ThreadState& m_state;
+    BrowseDefinition m_definition;
+    ui::ListBoxControl& m_listBox;
+    BrowseHost& m_host;
+    driver::File& m_file;
+    driver::RecordBuffer& m_buffer;
+    std::optional<store::ProcedureFiles> m_files;
+    std::vector<std::optional<expr::Expression>> m_filters;
+    ListState m_list;
+    PageQueue m_page;
+    std::int64_t m_recordsRead = 0;
+    bool m_finished = false;
+};
+
+} // namespace fund::engines
