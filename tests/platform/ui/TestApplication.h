@@ -2,9 +2,9 @@
 
 class QApplication;
 
-namespace fund::ui::testing {
+namespace fund::ui {
 
-// The one application of the test program, made on first use.
-QApplication& app();
+// The one application of the test program; it exists before the first test starts.
+QApplication& testApp();
 
-} // namespace fund::ui::testing
+} // namespace fund::ui

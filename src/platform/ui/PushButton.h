@@ -7,13 +7,13 @@
 
 namespace fund::ui {
 
-class Button final : public QPushButton {
+class PushButton final : public QPushButton {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Button)
+    Q_DISABLE_COPY_MOVE(PushButton)
 
 public:
-    Button(const QString& label, const QString& text, QWidget* parent = nullptr);
-    ~Button() override;
+    PushButton(const QString& label, const QString& text, QWidget* parent = nullptr);
+    ~PushButton() override;
 
     void setDefaultButton(bool on);
     bool isDefaultButton() const { return isDefault(); }

@@ -1,23 +1,24 @@
-#include "platform/ui/Button.h"
+#include "platform/ui/PushButton.h"
 
 #include <QFocusEvent>
 
 namespace fund::ui {
 
-Button::Button(const QString& label, const QString& text, QWidget* parent) : QPushButton(text, parent) {
+PushButton::PushButton(const QString& label, const QString& text, QWidget* parent)
+    : QPushButton(text, parent) {
     setObjectName(label);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { Q_EMIT accepted(); });
 }
 
-Button::~Button() = default;
+PushButton::~PushButton() = default;
 
-void Button::setDefaultButton(bool on) {
+void PushButton::setDefaultButton(bool on) {
     setAutoDefault(on);
     setDefault(on);
 }
 
-void Button::postAccepted() {
+void PushButton::postAccepted() {
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -28,7 +29,7 @@ void Button::postAccepted() {
         Qt::QueuedConnection);
 }
 
-void Button::focusInEvent(QFocusEvent* event) {
+void PushButton::focusInEvent(QFocusEvent* event) {
     QPushButton::focusInEvent(event);
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
         Q_EMIT selected();
