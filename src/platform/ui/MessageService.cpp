@@ -78,9 +78,7 @@ ScriptedMessages::ScriptedMessages() {
     setMessageService(this);
 }
 
-ScriptedMessages::~ScriptedMessages() {
-    setMessageService(m_previous);
-}
+ScriptedMessages::~ScriptedMessages() { setMessageService(m_previous); }
 
 int ScriptedMessages::show(const MessageBoxSpec& box) {
     m_shown.push_back(box);
