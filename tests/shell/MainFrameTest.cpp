@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "TempDir.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
@@ -22,14 +23,7 @@ using shell::MainFrame;
 
 namespace {
 
-int argc = 1;
-char name[] = "shell_tests";
-char* argv[] = {name, nullptr};
-
-QApplication& app() {
-    static QApplication application(argc, argv);
-    return application;
-}
+QApplication& app() { return fund::testing::qtApp(); }
 
 struct MenuEntry {
     QString caption;
@@ -60,7 +54,7 @@ QWidget* recordingWindow(std::unique_ptr<store::ThreadState> state) {
 
 TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     app();
-    testing::TempDir dir;
+    fund::testing::TempDir dir;
     MainFrame frame(dir.path());
     const auto menus = frame.menuBar()->actions();
     ASSERT_EQ(menus.size(), 4);
@@ -104,7 +98,7 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
 
 TEST(MainFrame, EachChoiceOpensAnIndependentWindowWithItsOwnState) {
     app();
-    testing::TempDir dir;
+    fund::testing::TempDir dir;
     MainFrame frame(dir.path());
     frame.setWindowFactory(FrameItem::Base, recordingWindow);
     EXPECT_TRUE(frame.action(FrameItem::Base)->isEnabled());
@@ -125,7 +119,7 @@ TEST(MainFrame, EachChoiceOpensAnIndependentWindowWithItsOwnState) {
 
 TEST(Startup, DragSettingIsSwitchedOffForTheRunAndBackOnAtTheEnd) {
     app();
-    testing::TempDir dir;
+    fund::testing::TempDir dir;
     for (bool initially : {true, false}) {
         ui::ScriptedDesktopDragSetting setting(initially);
         shell::StartupOptions options;
@@ -145,7 +139,7 @@ TEST(Startup, DragSettingIsSwitchedOffForTheRunAndBackOnAtTheEnd) {
 
 TEST(Startup, FatalMessageRestoresTheDragSettingToo) {
     app();
-    testing::TempDir dir;
+    fund::testing::TempDir dir;
     ui::ScriptedDesktopDragSetting setting(true);
     ui::ScriptedMessages messages;
     shell::StartupOptions options;

@@ -101,22 +101,22 @@ TEST_F(OpenFilesTest, FileAlreadyOpenOnTheThreadCountsAsOpened) {
 }
 
 TEST_F(OpenFilesTest, ForeignFileStopsWithInvalidFileAndIsLeftAlone) {
-    testing::writeBytes(baseFile(), "ФИО;Адрес\nИванов;Ленина 1\n");
-    const std::string before = testing::readBytes(baseFile());
+    fund::testing::writeBytes(baseFile(), "ФИО;Адрес\nИванов;Ленина 1\n");
+    const std::string before = fund::testing::readBytes(baseFile());
     EXPECT_TRUE(openStops());
     EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid File"}));
     EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Invalid File!"}));
-    EXPECT_EQ(testing::readBytes(baseFile()), before);
+    EXPECT_EQ(fund::testing::readBytes(baseFile()), before);
     EXPECT_FALSE(fs::exists(dir.file("BASE.db-journal")));
 }
 
 TEST_F(OpenFilesTest, FileOfAnotherLayoutStopsWithInvalidFile) {
     tamper(baseFile(), "CREATE TABLE Base(NUM INTEGER, NAME TEXT); INSERT INTO Base VALUES(1, 'x');");
-    const std::string before = testing::readBytes(baseFile());
+    const std::string before = fund::testing::readBytes(baseFile());
     EXPECT_TRUE(openStops());
     EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid File"}));
     EXPECT_NE(messages.shown()[0].text.find("accessing BASE."), std::string::npos);
-    EXPECT_EQ(testing::readBytes(baseFile()), before);
+    EXPECT_EQ(fund::testing::readBytes(baseFile()), before);
 }
 
 TEST_F(OpenFilesTest, MissingKeyIsRebuiltWhenTheUserAgrees) {
@@ -134,11 +134,11 @@ TEST_F(OpenFilesTest, MissingKeyIsRebuiltWhenTheUserAgrees) {
 TEST_F(OpenFilesTest, DecliningTheRebuildStopsAndChangesNothing) {
     makeBaseWithClients();
     tamper(baseFile(), "DROP INDEX BASE_NOM_KEY;");
-    const std::string before = testing::readBytes(baseFile());
+    const std::string before = fund::testing::readBytes(baseFile());
     messages.answer(ui::Button::No);
     EXPECT_TRUE(openStops());
     EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Invalid Key!"}));
-    EXPECT_EQ(testing::readBytes(baseFile()), before);
+    EXPECT_EQ(fund::testing::readBytes(baseFile()), before);
 }
 
 TEST_F(OpenFilesTest, RebuildThatFailsStopsWithKeyRebuildError) {
@@ -178,7 +178,7 @@ TEST_F(OpenFilesTest, LockedFileIsOpenedOnTheSingleRetry) {
 TEST_F(OpenFilesTest, FileLockedLongerThanTheRetryStopsWithDiskError) {
     makeBaseWithClients();
     const fs::path file = baseFile();
-    const std::string before = testing::readBytes(file);
+    const std::string before = fund::testing::readBytes(file);
     ChildProcess other([&](ChildProcess& self) { holdExclusiveLock(file, 16, self); });
     ASSERT_TRUE(other.waitReady());
     EXPECT_TRUE(openStops());
@@ -186,5 +186,5 @@ TEST_F(OpenFilesTest, FileLockedLongerThanTheRetryStopsWithDiskError) {
     EXPECT_EQ(messages.shown()[0].text.rfind("File (BASE) could not be opened.  Error: ", 0), 0u);
     EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Disk Error"}));
     other.wait();
-    EXPECT_EQ(testing::readBytes(file), before);
+    EXPECT_EQ(fund::testing::readBytes(file), before);
 }
