@@ -1,4 +1,6 @@
 #include "StoreFixture.h"
+#include "platform/expr/Expression.h"
+#include "store/Globals.h"
 #include "store/OpenFiles.h"
 
 using namespace fund;
@@ -80,4 +82,20 @@ TEST_F(KeysTest, TwoThreadStatesHaveTheirOwnBuffers) {
     EXPECT_EQ(other.BAS.NUM.units(), 1);
     EXPECT_EQ(state->BAS.NUM.units(), 2); // untouched by the other's read
     EXPECT_EQ(state->BAS.NOM.utf8(), "Второй");
+}
+
+TEST_F(KeysTest, FiltersReadThisThreadsBuffersAndTheSharedClientNumber) {
+    auto byNumber = expr::Expression::compile("BAS:num=numg", state->scope);
+    auto newHousing = expr::Expression::compile("(BAS:now~=0)", state->scope);
+    ASSERT_TRUE(byNumber && newHousing) << byNumber.error.toString();
+    setNumg(numbers::Decimal(2));
+    state->BAS.NUM = 2;
+    state->BAS.NOW = 0;
+    EXPECT_TRUE(byNumber.expression->isTrue());
+    EXPECT_FALSE(newHousing.expression->isTrue());
+    state->BAS.NUM = 3;
+    state->BAS.NOW = 1;
+    EXPECT_FALSE(byNumber.expression->isTrue());
+    EXPECT_TRUE(newHousing.expression->isTrue());
+    setNumg(numbers::Decimal(0));
 }
