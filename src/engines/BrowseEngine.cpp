@@ -538,6 +538,9 @@ void BrowseEngine::RefreshList() {
 }
 
 void BrowseEngine::openWindow() {
+    if (m_finished) {
+        return; // events still queued when the window closed
+    }
     if (m_list.sortOrder == 0) {
         RefreshList();
     }
@@ -545,11 +548,17 @@ void BrowseEngine::openWindow() {
 }
 
 void BrowseEngine::gainFocus() {
+    if (m_finished) {
+        return; // events still queued when the window closed
+    }
     m_list.forceRefresh = true;
     RefreshList();
 }
 
 void BrowseEngine::sized() {
+    if (m_finished) {
+        return; // events still queued when the window closed
+    }
     m_list.forceRefresh = true;
     RefreshList();
 }
@@ -559,6 +568,9 @@ void BrowseEngine::sheetEvent() {
 }
 
 void BrowseEngine::listEvent(const ui::ListBoxEvent& event) {
+    if (m_finished) {
+        return; // events still queued when the window closed
+    }
     switch (event.action) {
     case ListAction::NewSelection:
         newSelection(event);
@@ -732,6 +744,9 @@ void BrowseEngine::thumbDrag(int position) {
 }
 
 void BrowseEngine::accepted(ListButton button) {
+    if (m_finished) {
+        return; // events still queued when the window closed
+    }
     switch (button) {
     case ListButton::Select:
         SyncHighlighted();

@@ -1,0 +1,209 @@
+#include "engines/BrowseWindow.h"
+
+#include "engines/BrowseEngine.h"
+#include "engines/PageModel.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/KeyCode.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/Resizer.h"
+#include "platform/ui/Sheet.h"
+#include "store/ThreadState.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace fund::engines {
+
+BrowseWindow::BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowSpec spec, QWidget* parent)
+    : QDialog(parent), m_ownState(std::move(state)), m_state(*m_ownState), m_spec(std::move(spec)) {
+    build();
+}
+
+BrowseWindow::BrowseWindow(store::ThreadState& state, BrowseWindowSpec spec, QWidget* parent)
+    : QDialog(parent), m_state(state), m_spec(std::move(spec)) {
+    build();
+}
+
+BrowseWindow::~BrowseWindow() {
+    m_list->setModel(nullptr);
+    m_busy.clear();
+    m_model.reset();
+    m_engine.reset(); // closes the file before the state it belongs to goes
+}
+
+void BrowseWindow::build() {
+    setObjectName(m_spec.label);
+    setWindowTitle(m_spec.caption);
+    setModal(false);
+    setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    m_sheet = new ui::Sheet(m_spec.sheetLabel, this);
+    for (const auto& tab : m_spec.tabs) {
+        m_sheet->addSheetTab(tab.label, tab.caption);
+    }
+    // the sheet only chooses the sort order; its pages hold nothing
+    m_sheet->setDocumentMode(true);
+    m_sheet->setMaximumHeight(m_sheet->tabBar()->sizeHint().height());
+    layout->addWidget(m_sheet);
+
+    m_list = new ui::ListBox(m_spec.listLabel, this);
+    m_list->setFormat(m_spec.format);
+    for (int key :
+         {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete, ui::KeyCode::CtrlEnter}) {
+        m_list->armAlertKey(key);
+    }
+    layout->addWidget(m_list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (const ListButtonSpec& b : m_spec.buttons) {
+        auto* pushButton = new ui::PushButton(b.label, b.text, this);
+        m_buttons[b.button] = pushButton;
+        buttons->addWidget(pushButton);
+        connect(pushButton, &ui::PushButton::accepted, this, [this, which = b.button] {
+            if (m_engine) {
+                m_engine->accepted(which);
+            }
+        });
+    }
+    layout->addLayout(buttons);
+
+    resize(ui::DialogUnits::of(this).toPixels(m_spec.size));
+
+    m_engine =
+        std::make_unique<BrowseEngine>(m_state, m_spec.definition, *m_list, static_cast<BrowseHost&>(*this));
+    m_model = std::make_unique<PageModel>(*m_engine, m_state.file(m_spec.definition.file).spec());
+    m_list->setModel(m_model.get());
+
+    connect(m_list, &ui::ListBox::listEvent, this,
+            [this](const ui::ListBoxEvent& e) { m_engine->listEvent(e); });
+    connect(m_sheet, &ui::Sheet::newSelection, this, [this](int) {
+        if (m_opened) {
+            m_engine->sheetEvent();
+        }
+    });
+    connect(m_sheet, &ui::Sheet::accepted, this, [this](int) {
+        if (m_opened) {
+            m_engine->sheetEvent();
+        }
+    });
+}
+
+int BrowseWindow::runModal(store::ThreadState& state, BrowseWindowSpec spec, QWidget* parent) {
+    BrowseWindow window(state, std::move(spec), parent);
+    window.setModal(true);
+    window.exec();
+    return window.engine().finish();
+}
+
+void BrowseWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_opened) {
+        return;
+    }
+    m_opened = true;
+    auto* resizer = new ui::Resizer(this);
+    connect(resizer, &ui::Resizer::sized, this, [this] { m_engine->sized(); });
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { m_engine->gainFocus(); });
+    }
+    // once the layout has given the list box its size, so the first page fills it
+    QMetaObject::invokeMethod(
+        this, [this] { m_engine->openWindow(); }, Qt::QueuedConnection);
+}
+
+bool BrowseWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_opened && isWindow()) {
+        m_engine->gainFocus();
+    }
+    return QDialog::event(event);
+}
+
+void BrowseWindow::reject() {
+    // Escape closes the list as its Close button does
+    if (m_engine) {
+        m_engine->accepted(ListButton::Close);
+    }
+}
+
+ui::PushButton* BrowseWindow::button(ListButton which) const {
+    const auto it = m_buttons.find(which);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void BrowseWindow::setButtonEnabled(ListButton which, bool enabled) {
+    if (auto* b = button(which)) {
+        b->setEnabled(enabled);
+    }
+}
+
+void BrowseWindow::setButtonVisible(ListButton which, bool visible) {
+    if (auto* b = button(which)) {
+        b->setVisible(visible);
+    }
+}
+
+void BrowseWindow::setDefaultButton(ListButton which) {
+    if (auto* b = button(which)) {
+        b->setDefaultButton(true);
+    }
+}
+
+int BrowseWindow::popupMenu(const std::string& text) {
+    return ui::PopupMenu::choose(text, QCursor::pos(), this);
+}
+
+void BrowseWindow::postAccepted(ListButton which) {
+    if (auto* b = button(which)) {
+        b->postAccepted();
+    }
+}
+
+void BrowseWindow::postCloseWindow() {
+    QMetaObject::invokeMethod(
+        this, [this] { closeWindow(); }, Qt::QueuedConnection);
+}
+
+void BrowseWindow::closeWindow() {
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        m_engine->finish();
+        sub->close();
+        return;
+    }
+    done(m_engine->listState().response);
+}
+
+int BrowseWindow::selectedTab() const {
+    return std::max(1, m_sheet->selectedTab());
+}
+
+void BrowseWindow::focusList() {
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void BrowseWindow::setWaitCursor(bool on) {
+    if (on) {
+        m_busy.push_back(std::make_unique<ui::BusyCursor>());
+    } else if (!m_busy.empty()) {
+        m_busy.pop_back();
+    }
+}
+
+void BrowseWindow::redisplay() {
+    update();
+}
+
+} // namespace fund::engines

@@ -1,0 +1,165 @@
+#include "engines/FormDialog.h"
+
+#include "engines/FormEngine.h"
+#include "engines/RecordFieldBinding.h"
+#include "platform/ui/AcceptAllPass.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/EntryField.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/Resizer.h"
+#include "platform/ui/Sheet.h"
+#include "store/ThreadState.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace fund::engines {
+
+FormDialog::FormDialog(store::ThreadState& state, FormWindowSpec spec, QWidget* parent)
+    : QDialog(parent), m_state(state), m_spec(std::move(spec)) {
+    setObjectName(m_spec.label);
+    setWindowTitle(m_spec.caption);
+    m_engine = std::make_unique<FormEngine>(m_state, m_spec.definition, static_cast<FormHost&>(*this));
+}
+
+FormDialog::~FormDialog() {
+    m_busy.clear();
+    m_engine.reset();
+}
+
+int FormDialog::run(store::ThreadState& state, FormWindowSpec spec, QWidget* parent) {
+    FormDialog dialog(state, std::move(spec), parent);
+    if (!dialog.m_engine->open()) {
+        return dialog.m_engine->finish();
+    }
+    dialog.build();
+    dialog.setTitle(dialog.m_engine->title());
+    dialog.exec();
+    dialog.m_engine->closing();
+    return dialog.m_engine->finish();
+}
+
+void FormDialog::build() {
+    auto* layout = new QVBoxLayout(this);
+    m_sheet = new ui::Sheet(m_spec.sheetLabel, this);
+    QWidget* page = m_sheet->addSheetTab(m_spec.tabLabel, m_spec.tabCaption);
+    auto* fields = new QFormLayout(page);
+    const driver::FileSpec& fileSpec = m_state.file(m_spec.definition.file).spec();
+    driver::RecordBuffer& record = m_state.buffer(m_spec.definition.file);
+    for (const FormFieldSpec& f : m_spec.fields) {
+        auto* prompt = new QLabel(f.prompt, page);
+        prompt->setObjectName(f.promptLabel);
+        auto* entry = new ui::EntryField(f.entryLabel, f.picture, page);
+        entry->bind(bindField(fileSpec, record, f.field));
+        prompt->setBuddy(entry);
+        if (m_engine->dittoArmed(f.field)) {
+            entry->armAlertKey(m_spec.definition.dittoKey);
+        }
+        connect(entry, &ui::EntryField::alertKey, this,
+                [this, field = f.field](int code) { m_engine->dittoKey(code, field); });
+        fields->addRow(prompt, entry);
+        m_entries.push_back(entry);
+    }
+    layout->addWidget(m_sheet, 1);
+    const auto redisplayOnSheet = [this] { redisplay(); };
+    connect(m_sheet, &ui::Sheet::newSelection, this, redisplayOnSheet);
+    connect(m_sheet, &ui::Sheet::accepted, this, redisplayOnSheet);
+    connect(m_sheet, &ui::Sheet::selected, this, redisplayOnSheet);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new ui::PushButton(m_spec.okLabel, m_spec.okText, this);
+    ok->setDefaultButton(true);
+    connect(ok, &ui::PushButton::accepted, this, [this] { m_engine->okPressed(); });
+    buttons->addWidget(ok);
+    auto* cancel = new ui::PushButton(m_spec.cancelLabel, m_spec.cancelText, this);
+    connect(cancel, &ui::PushButton::accepted, this, [this] { m_engine->cancelPressed(); });
+    buttons->addWidget(cancel);
+    if (!m_spec.helpText.isEmpty()) {
+        buttons->addWidget(
+            new ui::PushButton(m_spec.helpLabel, m_spec.helpText, this)); // the platform's help
+    }
+    layout->addLayout(buttons);
+
+    m_acceptAll = new ui::AcceptAllPass(this);
+    connect(m_acceptAll, &ui::AcceptAllPass::completed, this, [this] { m_engine->completed(); });
+    resize(ui::DialogUnits::of(this).toPixels(m_spec.size));
+}
+
+void FormDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_opened) {
+        return;
+    }
+    m_opened = true;
+    auto* resizer = new ui::Resizer(this);
+    connect(resizer, &ui::Resizer::sized, this, [this] { m_engine->sized(); });
+    m_engine->openWindow();
+}
+
+bool FormDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_opened) {
+        m_engine->gainFocus();
+    }
+    return QDialog::event(event);
+}
+
+void FormDialog::reject() {
+    // Escape and the close box cancel, as the Cancel button does
+    if (!m_ended) {
+        m_engine->cancelPressed();
+    }
+}
+
+void FormDialog::done(int result) {
+    m_ended = true;
+    QDialog::done(result);
+}
+
+void FormDialog::setTitle(const std::string& utf8) {
+    if (!utf8.empty()) {
+        setWindowTitle(QString::fromStdString(utf8));
+    }
+}
+
+void FormDialog::redisplay() {
+    if (m_acceptAll != nullptr && m_acceptAll->running()) {
+        return;
+    }
+    for (ui::EntryField* entry : m_entries) {
+        entry->redisplay();
+    }
+}
+
+void FormDialog::focusFirstField() {
+    if (!m_entries.empty()) {
+        m_entries.front()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FormDialog::setWaitCursor(bool on) {
+    if (on) {
+        m_busy.push_back(std::make_unique<ui::BusyCursor>());
+    } else if (!m_busy.empty()) {
+        m_busy.pop_back();
+    }
+}
+
+void FormDialog::validateAllFields() {
+    m_acceptAll->run();
+}
+
+void FormDialog::postCompleted() {
+    QMetaObject::invokeMethod(
+        this, [this] { m_engine->completed(); }, Qt::QueuedConnection);
+}
+
+void FormDialog::closeWindow() {
+    done(m_engine->formState().response);
+}
+
+} // namespace fund::engines
