@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +103,11 @@ const std::vector<FormatCase> formatCases = {
       {25, L, 5, "всего", L2, "@n2", 381, 0},
       {16, R, 5, "ост.", R2, "@n2", 381, 1}}},
 };
+
+// Test names and failures show the list, not the bytes of the case.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatStrings : public ::testing::TestWithParam<FormatCase> {};
 
