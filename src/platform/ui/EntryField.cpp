@@ -54,9 +54,9 @@ bool EntryField::setPicture(std::string_view code) {
     m_picture = std::move(compiled);
     const bool number = m_picture->kind() == picture::Kind::Number;
     setAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    if (m_picture->kind() == picture::Kind::String && m_picture->width() > 0) {
-        setMaxLength(m_picture->width());
-    }
+    // a text field takes no more than its picture holds; other pictures refuse on accept
+    const bool fixedText = m_picture->kind() == picture::Kind::String && m_picture->width() > 0;
+    setMaxLength(fixedText ? m_picture->width() : 32767);
     return true;
 }
 
