@@ -63,6 +63,8 @@ Connection::Impl::~Impl() {
     for (File::Impl* file : files) {
         file->orphan();
     }
+    readBegin.reset();
+    readEnd.reset();
     if (sqlite3_get_autocommit(db) == 0) {
         exec("ROLLBACK");
     }
@@ -114,6 +116,24 @@ bool Connection::Impl::injected(Operation operation) {
 
 int Connection::Impl::exec(const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+bool Connection::Impl::beginRead() {
+    if (sqlite3_get_autocommit(db) == 0) {
+        return false;
+    }
+    if (!readBegin) {
+        readBegin = std::make_unique<Statement>(db, "BEGIN");
+        readEnd = std::make_unique<Statement>(db, "COMMIT");
+    }
+    const int rc = readBegin->step();
+    readBegin->reset();
+    return rc == SQLITE_DONE;
+}
+
+void Connection::Impl::endRead() {
+    readEnd->step();
+    readEnd->reset();
 }
 
 void Connection::Impl::useBusyWait(int milliseconds) {

@@ -6,10 +6,12 @@
 #include "platform/driver/Connection.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
+#include "platform/driver/Statement.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,10 @@ struct Connection::Impl {
     bool injected(Operation operation);
 
     int exec(const std::string& sql);
+    // One read transaction around the statements of one read-ahead: one lock, one check of
+    // the file instead of one per statement. False (nothing begun) inside a transaction.
+    bool beginRead();
+    void endRead();
     void useBusyWait(int milliseconds);
     void restoreBusyWait();
     // The database files attached under `alias` that no file uses any more are detached.
@@ -58,6 +64,8 @@ struct Connection::Impl {
     std::map<std::string, Attachment> attachments; // by upper-case disk name
     std::vector<File::Impl*> files;
     std::optional<Fault> fault;
+    std::unique_ptr<Statement> readBegin;
+    std::unique_ptr<Statement> readEnd;
 };
 
 } // namespace fund::driver

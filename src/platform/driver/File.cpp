@@ -759,28 +759,32 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         const std::optional<std::int64_t> bound = forward ? anchor.nextFrom : anchor.previousFrom;
         // Past a record of a unique key no other record has the same components.
         const bool equalPossible = bound && !(order >= 0 && anchor.exclusive && schema.isUnique(order));
+        const bool wrapped = equalPossible && order >= 0 && conn->beginRead();
+        bool ok = true;
         if (equalPossible) {
             Statement* stmt = statement(orderSlot(order, forward ? EqualForward : EqualBackward));
-            if (stmt == nullptr) {
-                return -1;
-            }
-            int index = bindValues(*stmt);
-            stmt->bind(index++, *bound);
-            stmt->bind(index, static_cast<std::int64_t>(want));
-            if (!collect(*stmt, batch, count, want)) {
-                return -1;
+            ok = stmt != nullptr;
+            if (ok) {
+                int index = bindValues(*stmt);
+                stmt->bind(index++, *bound);
+                stmt->bind(index, static_cast<std::int64_t>(want));
+                ok = collect(*stmt, batch, count, want);
             }
         }
-        if (order >= 0 && count < want) {
+        if (ok && order >= 0 && count < want) {
             Statement* stmt = statement(orderSlot(order, forward ? BeyondForward : BeyondBackward));
-            if (stmt == nullptr) {
-                return -1;
+            ok = stmt != nullptr;
+            if (ok) {
+                const int index = bindValues(*stmt);
+                stmt->bind(index, static_cast<std::int64_t>(want - count));
+                ok = collect(*stmt, batch, count, want);
             }
-            const int index = bindValues(*stmt);
-            stmt->bind(index, static_cast<std::int64_t>(want - count));
-            if (!collect(*stmt, batch, count, want)) {
-                return -1;
-            }
+        }
+        if (wrapped) {
+            conn->endRead();
+        }
+        if (!ok) {
+            return -1;
         }
     }
     batchCount = count;

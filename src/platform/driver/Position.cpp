@@ -77,10 +77,9 @@ template <typename T> void appendNumber(std::string& out, T value) {
 
 std::string Position::encode() const {
     std::string out;
-    if (key < 0) {
-        out = "R";
-    } else {
-        out = "K";
+    out.reserve(64);
+    out += key < 0 ? 'R' : 'K';
+    if (key >= 0) {
         appendNumber(out, key);
         for (const KeyValue& value : values) {
             out += separator;

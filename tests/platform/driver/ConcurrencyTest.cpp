@@ -44,7 +44,10 @@ private:
 };
 
 std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    std::string text(1, '\'');
+    text += path.string();
+    text += '\'';
+    return text;
 }
 
 class ConcurrencyTest : public ::testing::Test {

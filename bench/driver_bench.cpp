@@ -1,0 +1,253 @@
+// Driver speed goals, each measured against its yardstick in the same run:
+//  1. a whole key order read forward through File::next runs at >= 1/3 of a raw SQLite
+//     query over the same index;
+//  2. a page of 30 records from the middle of a key order costs at most twice as much in a
+//     file of 1,000,000 records as in one of 1,000.
+
+#include "platform/driver/Connection.h"
+#include "platform/driver/File.h"
+#include "platform/driver/FileSpec.h"
+#include "platform/text/Cp1251.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+
+namespace {
+
+using namespace fund::driver;
+
+enum Field { NUM, NOM, PRENOM, KREDIT, DATA, PLOB };
+enum Key { NUM_KEY, NOM_KEY };
+
+const FileSpec& benchSpec() {
+    static const FileSpec spec = [] {
+        FileSpec s;
+        s.label = "Client";
+        s.prefix = "CLI";
+        s.diskName = "CLIENT";
+        s.fields = {{"NUM", FieldType::Decimal, 7, 0},  {"NOM", FieldType::Text, 20, 0},
+                    {"PRENOM", FieldType::Text, 20, 0}, {"KREDIT", FieldType::Decimal, 7, 0},
+                    {"DATA", FieldType::Date, 0, 0},    {"PLOB", FieldType::Decimal, 5, 2}};
+        KeySpec num;
+        num.label = "NUM_KEY";
+        num.parts = {{NUM, false}};
+        num.unique = true;
+        num.primary = true;
+        KeySpec nom;
+        nom.label = "NOM_KEY";
+        nom.parts = {{NOM, false}};
+        s.keys = {num, nom};
+        return s;
+    }();
+    return spec;
+}
+
+// One directory per run, holding one client file per size, made on first use.
+class Files {
+public:
+    static Files& instance() {
+        static Files files;
+        return files;
+    }
+    ~Files() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    std::filesystem::path directory(int records) {
+        const std::filesystem::path dir = m_root / std::to_string(records);
+        if (!std::filesystem::exists(dir)) {
+            std::filesystem::create_directories(dir);
+            fill(dir, records);
+        }
+        return dir;
+    }
+
+private:
+    Files() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fund-driver-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_root = pattern;
+    }
+
+    static void fill(const std::filesystem::path& dir, int records) {
+        static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са",
+                                          "та", "ве", "ду", "жи", "Ив", "Пе"};
+        Connection connection(dir);
+        GenericRecord record(benchSpec());
+        File file(connection, benchSpec(), record);
+        file.create();
+        file.open();
+        std::mt19937 random(12345);
+        File* files[] = {&file};
+        for (int n = 1; n <= records; ++n) {
+            if (n % 10000 == 1) {
+                connection.beginTransaction(files, 10);
+            }
+            std::string nom;
+            for (int s = 0; s < 4; ++s) {
+                nom += syllables[random() % 12];
+            }
+            record.clear();
+            record.setNumber(NUM, n);
+            record.setText(NOM, *fund::text::toCp1251(nom));
+            record.setText(PRENOM, *fund::text::toCp1251("Александр"));
+            record.setNumber(KREDIT, random() % 100000);
+            record.setNumber(DATA, 70000 + random() % 2000);
+            record.setNumber(PLOB, random() % 20000);
+            file.add();
+            if (n % 10000 == 0 || n == records) {
+                connection.commit();
+            }
+        }
+        if (!connection.error().ok()) {
+            std::fprintf(stderr, "cannot make the bench file: %s\n", connection.error().driverText.c_str());
+            std::abort();
+        }
+    }
+
+    std::filesystem::path m_root;
+};
+
+// Seconds per iteration of each benchmark's last run, for the ratios printed at the end.
+std::map<std::string, double>& results() {
+    static std::map<std::string, double> r;
+    return r;
+}
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int scanRecords = 100000;
+
+void scanDriver(benchmark::State& state, const char* quickScan) {
+    const std::filesystem::path dir = Files::instance().directory(scanRecords);
+    Connection connection(dir);
+    GenericRecord record(benchSpec());
+    File file(connection, benchSpec(), record);
+    file.open();
+    file.sendCommand(quickScan);
+    std::int64_t count = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        count = 0;
+        file.setKeyOrder(NOM_KEY);
+        for (file.next(); connection.errorCode() == 0; file.next()) {
+            ++count;
+            benchmark::DoNotOptimize(record.number(NUM));
+        }
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    if (count != scanRecords) {
+        state.SkipWithError("scan did not read every record");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    results()[std::string("scan driver ") + quickScan] = static_cast<double>(count) / seconds;
+}
+
+void scanRaw(benchmark::State& state) {
+    const std::filesystem::path dir = Files::instance().directory(scanRecords);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir / "CLIENT.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT rowid, _rev, NUM, NOM, PRENOM, KREDIT, DATA, PLOB, _ci_NOM FROM Client "
+                       "WHERE (NOM <> '') ORDER BY _ci_NOM",
+                       -1, &stmt, nullptr);
+    std::int64_t count = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        count = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++count;
+            // Every column the driver reads, each as its type.
+            for (int c : {0, 1, 2, 5, 6}) {
+                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+            }
+            for (int c : {3, 4, 8}) {
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+            }
+            benchmark::DoNotOptimize(sqlite3_column_double(stmt, 7));
+        }
+        sqlite3_reset(stmt);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * count);
+    results()["scan raw"] = static_cast<double>(count) / seconds;
+}
+
+void middlePage(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const std::filesystem::path dir = Files::instance().directory(records);
+    Connection connection(dir);
+    GenericRecord record(benchSpec());
+    File file(connection, benchSpec(), record);
+    file.open();
+    record.clear();
+    record.setNumber(NUM, records / 2);
+    file.get(NUM_KEY);
+    const std::string middle = file.position(NOM_KEY);
+    double total = 0;
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        file.reset(middle);
+        for (int i = 0; i < 30; ++i) {
+            file.next();
+            benchmark::DoNotOptimize(record.number(NUM));
+        }
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+        ++pages;
+    }
+    if (connection.errorCode() != 0) {
+        state.SkipWithError("page read failed");
+    }
+    results()["page " + std::to_string(records)] = total / static_cast<double>(pages);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("ScanKeyOrder/Driver/QuickScanOn", scanDriver, "QUICKSCAN=on")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ScanKeyOrder/Driver/QuickScanOff", scanDriver, "QUICKSCAN=off")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ScanKeyOrder/RawSqlite", scanRaw)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MiddlePage30", middlePage)
+        ->Arg(1000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    auto& r = results();
+    if (r.count("scan raw") && r.count("scan driver QUICKSCAN=on")) {
+        std::printf(
+            "\nscan of %d records in key order: driver %.0f rec/s (QUICKSCAN=on), %.0f rec/s (off), raw "
+            "%.0f rec/s\n  ratio driver/raw = %.2f (off: %.2f); goal >= 0.33\n",
+            scanRecords, r["scan driver QUICKSCAN=on"], r["scan driver QUICKSCAN=off"], r["scan raw"],
+            r["scan driver QUICKSCAN=on"] / r["scan raw"], r["scan driver QUICKSCAN=off"] / r["scan raw"]);
+    }
+    if (r.count("page 1000") && r.count("page 1000000")) {
+        std::printf(
+            "page of 30 from the middle: %.1f us (1,000 records), %.1f us (1,000,000 records)\n  ratio "
+            "= %.2f; goal <= 2\n",
+            r["page 1000"] * 1e6, r["page 1000000"] * 1e6, r["page 1000000"] / r["page 1000"]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
