@@ -149,3 +149,22 @@ TEST(Startup, FatalMessageRestoresTheDragSettingToo) {
     EXPECT_EQ(messages.halts(), std::vector<std::string>{"Invalid File!"});
     EXPECT_EQ(setting.changes(), (std::vector<bool>{false, true})); // restored once, by the stop
 }
+
+TEST(Startup, ExitItemAndCloseBoxEndTheProgramWithCodeZero) {
+    app();
+    fund::testing::TempDir dir;
+    for (bool viaMenu : {true, false}) {
+        shell::StartupOptions options;
+        options.workingDirectory = dir.path();
+        options.frameShown = [viaMenu](MainFrame& frame) {
+            QTimer::singleShot(0, &frame, [&frame, viaMenu] {
+                if (viaMenu) {
+                    frame.findChild<QAction*>(QStringLiteral("Item-3"))->trigger();
+                } else {
+                    frame.close(); // what the frame's close box does
+                }
+            });
+        };
+        EXPECT_EQ(shell::RunProgram(app(), options), 0);
+    }
+}
