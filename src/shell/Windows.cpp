@@ -1,10 +1,16 @@
 #include "shell/Windows.h"
 
+#include "reference/BrowseKredit.h"
+#include "reference/BrowseRegion.h"
 #include "shell/MainFrame.h"
+#include "store/ThreadState.h"
 
 namespace fund::shell {
 
 // Each window folder adds its items here as its windows land.
-void RegisterWindows(MainFrame& frame) { (void)frame; }
+void RegisterWindows(MainFrame& frame) {
+    frame.setWindowFactory(FrameItem::Kredit, reference::BrowseKredit);
+    frame.setWindowFactory(FrameItem::Region, reference::BrowseRegion);
+}
 
 } // namespace fund::shell

@@ -1,3 +1,4 @@
+#include "platform/ui/QtMessageService.h"
 #include "shell/Startup.h"
 #include "shell/Windows.h"
 
@@ -5,7 +6,11 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    fund::ui::QtMessageService messages;
+    fund::ui::setMessageService(&messages);
     fund::shell::StartupOptions options;
     options.registerWindows = fund::shell::RegisterWindows;
-    return fund::shell::RunProgram(app, options);
+    const int code = fund::shell::RunProgram(app, options);
+    fund::ui::setMessageService(nullptr);
+    return code;
 }
