@@ -13,6 +13,7 @@
 #include "store/ThreadState.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
@@ -128,6 +129,14 @@ bool BrowseWindow::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+void BrowseWindow::closeEvent(QCloseEvent* event) {
+    // the close box works as the Close button does
+    if (!m_closing && m_engine) {
+        m_engine->accepted(ListButton::Close);
+    }
+    event->accept();
+}
+
 void BrowseWindow::reject() {
     // Escape closes the list as its Close button does
     if (m_engine) {
@@ -180,7 +189,8 @@ void BrowseWindow::closeWindow() {
     m_closing = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         m_engine->finish();
-        sub->close();
+        // later: this may run inside the subwindow's own close
+        QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     done(m_engine->listState().response);

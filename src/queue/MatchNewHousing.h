@@ -1,0 +1,17 @@
+#pragma once
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::queue {
+
+// The run behind "Подбор нового жилья". Every client of the queue who wants new housing
+// only is offered, as Variant records, the buildings with a free apartment of the wanted
+// room count on the wanted floor in the wanted district, in record order, leaving out the
+// variants the client already holds; all in one transaction. Works on the caller's
+// per-thread state with Base open; opens Novoe and Variant for its duration if needed.
+// 0 done, 1 failed: a message has been shown and the files are as before.
+int MatchNewHousing(store::ThreadState& state);
+
+} // namespace fund::queue

@@ -1,0 +1,71 @@
+#pragma once
+
+// The frame both matching runs work in: the caller's record buffers kept and given back,
+// one transaction over the files the run writes, and every failure rolled back and
+// reported with a standard message.
+
+#include "store/FileId.h"
+#include "store/Records.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fund::driver {
+class File;
+}
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::queue {
+
+// How long a run waits for other stations to release the files.
+inline constexpr int MatchingTransactionSeconds = 2;
+
+class MatchingRun {
+public:
+    // `written`: the files the run changes; the first names the transaction in messages.
+    MatchingRun(store::ThreadState& state, std::initializer_list<store::FileId> written);
+    // Rolls back what was not committed and gives the caller its buffers back, the
+    // Base buffer re-read so that it shows what the run did to that client.
+    ~MatchingRun();
+    MatchingRun(const MatchingRun&) = delete;
+    MatchingRun& operator=(const MatchingRun&) = delete;
+
+    // Begins the run's transaction; false when it could not begin (reported).
+    bool begin();
+    // Lets the driver read `file` in large batches until the run ends: the runs read
+    // whole files once.
+    void scanQuickly(driver::File& file);
+    // Reads the next record of `file` in its current order; false at the end of the
+    // file or on a read error, which readFailed() then tells.
+    bool next(driver::File& file);
+    bool readFailed() const { return m_readFailed; }
+    // Rolls back and reports the failure of the last call on `file` with message
+    // `number`; returns 1, the result of a failed run.
+    int fail(int number, store::FileId file);
+    // 0 when committed, else 1 (reported).
+    int commit();
+
+private:
+    store::ThreadState& m_state;
+    std::vector<store::FileId> m_written;
+    std::vector<driver::File*> m_scanned;
+    bool m_readFailed = false;
+    store::Base m_base;
+    store::Podbor m_pair;
+    store::Variant m_variant;
+    store::Novoe m_building;
+};
+
+// A district as the runs compare it: letter case counts, trailing blanks do not.
+std::string_view comparedDistrict(std::string_view district);
+
+// The wanted or offered housing as one hashable value: rooms, floor and district.
+std::string housingKey(std::uint8_t rooms, std::uint8_t floor, std::string_view district);
+
+} // namespace fund::queue

@@ -1,0 +1,115 @@
+#include "queue/MatchNewHousing.h"
+
+#include "MatchingFixture.h"
+
+using namespace fund;
+using namespace fund::testing;
+using queue::MatchNewHousing;
+using store::Base;
+using Variants = std::vector<std::pair<int, std::string>>;
+
+namespace {
+
+class MatchNewHousingTest : public MatchingTest {
+protected:
+    // A client who wants new housing only.
+    static Base newHousingClient(int number, std::int64_t credit, Housing wants) {
+        Base c = client(number, credit, wants);
+        c.NOW = 1;
+        return c;
+    }
+};
+
+TEST_F(MatchNewHousingTest, ClientsInQueueOrderGetEveryFittingBuildingInRecordOrder) {
+    add(newHousingClient(1, 200, {3, 5, "Центр"}));
+    add(newHousingClient(2, 100, {3, 5, "Центр"}));
+    add(building("Дом 1", "Центр", 5, 3, 2));
+    add(building("Дом 2", "Центр", 4, 3, 2)); // another floor
+    add(building("Дом 3", "центр", 5, 3, 2)); // district in another case
+    add(building("Дом 4", "Центр", 5, 3, 0)); // built, none left
+    add(building("Дом 5", "Центр", 5, 2, 2)); // other room count
+    add(building("Дом 6", "Центр", 5, 3, 1));
+    const MatchingData before = MatchingData::read(*state);
+
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_EQ(variants(), (Variants{{2, "Дом 1"}, {2, "Дом 6"}, {1, "Дом 1"}, {1, "Дом 6"}}));
+    const MatchingData after = MatchingData::read(*state);
+    EXPECT_EQ(after.variants[0].ADRES.utf8(), "ул. Дом 1");
+    EXPECT_EQ(after.variants[0].CENAM2.units(), 150);
+    // no client and no building changes
+    EXPECT_TRUE(after.clients == before.clients);
+    EXPECT_TRUE(after.buildings == before.buildings);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(MatchNewHousingTest, ClientsOutsideTheRunGetNothing) {
+    store::Novoe everything = building("Дом", "Центр", 5, 1, 3);
+    for (int rooms = 1; rooms <= 5; ++rooms) {
+        *everything.remaining(rooms) = 3;
+    }
+    add(everything);
+    Base notInScheme = newHousingClient(1, 100, {2, 5, "Центр"});
+    notInScheme.NOW = 0;
+    Base alreadyBooked = newHousingClient(2, 100, {2, 5, "Центр"});
+    alreadyBooked.NOW = 2;
+    Base outOfQueue = newHousingClient(3, 0, {2, 5, "Центр"});
+    outOfQueue.SKREDIT = 0;
+    outOfQueue.SOCIAL = 0;
+    add(notInScheme);
+    add(alreadyBooked);
+    add(outOfQueue);
+    add(newHousingClient(4, 100, {0, 5, "Центр"}));
+    add(newHousingClient(5, 100, {6, 5, "Центр"}));
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_TRUE(variants().empty());
+}
+
+TEST_F(MatchNewHousingTest, EmptyBuildingFileWritesNothing) {
+    add(newHousingClient(1, 100, {2, 5, "Центр"}));
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_TRUE(variants().empty());
+}
+
+TEST_F(MatchNewHousingTest, VariantsTheClientHoldsAreNotAddedAgain) {
+    add(newHousingClient(1, 100, {2, 5, "Центр"}));
+    add(building("Дом 1", "Центр", 5, 2, 1));
+    add(building("Дом 1", "Центр", 5, 2, 4)); // the same building entered twice
+    const store::Novoe second = building("Дом 2", "Центр", 5, 2, 1);
+    add(second);
+    state->VAR.clear();
+    state->VAR.NUM = 1;
+    state->VAR.NASVANIE = second.NASVANIE;
+    state->VAR.ADRES = second.ADRES;
+    state->VAR.CENAM2 = second.CENAM2;
+    state->file(store::FileId::Variant).add();
+    ASSERT_TRUE(state->error().ok());
+
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_EQ(variants(), (Variants{{1, "Дом 2"}, {1, "Дом 1"}}));
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_EQ(variants().size(), 2U);
+
+    // the same building at another price is another variant
+    store::Novoe dearer = building("Дом 2", "Центр", 5, 2, 1);
+    dearer.CENAM2 = 200;
+    add(dearer);
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_EQ(variants(), (Variants{{1, "Дом 2"}, {1, "Дом 1"}, {1, "Дом 2"}}));
+}
+
+TEST_F(MatchNewHousingTest, OpensBuildingsAndVariantsForItsDurationWhenClosed) {
+    add(newHousingClient(1, 100, {2, 5, "Центр"}));
+    add(building("Дом 1", "Центр", 5, 2, 1));
+    files.reset();
+    const store::FileId base[] = {store::FileId::Base};
+    store::ProcedureFiles onlyBase(*state, base);
+
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_EQ(state->openCount(store::FileId::Novoe), 0);
+    EXPECT_EQ(state->openCount(store::FileId::Variant), 0);
+    EXPECT_FALSE(state->file(store::FileId::Variant).isOpen());
+    store::FileUse variantsFile(*state, store::FileId::Variant);
+    EXPECT_EQ(variants(), (Variants{{1, "Дом 1"}}));
+}
+
+} // namespace
