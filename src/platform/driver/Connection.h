@@ -18,7 +18,9 @@ class File;
 
 class Connection {
 public:
-    // `directory` is where the data files live (the working directory).
+    // `directory` is where the data files live (the working directory). The connection keeps
+    // a small session file there (".fund-<random>.session", removed on destruction): a
+    // transaction over several files is only atomic, and recoverable after a crash, with one.
     explicit Connection(std::filesystem::path directory);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -27,7 +29,9 @@ public:
     const std::filesystem::path& directory() const;
 
     // Begins one transaction over the given files (all must be open), waiting at most
-    // `timeoutSeconds` for other connections' locks. On failure nothing is begun.
+    // `timeoutSeconds` for other connections' locks. On failure nothing is begun (90, with
+    // "database is locked" when the wait ran out). The files' write locks are taken at once,
+    // in one fixed order whatever order they are passed in.
     void beginTransaction(std::span<File* const> files, int timeoutSeconds);
     void commit();
     void rollback(); // also fine when no transaction is running

@@ -358,8 +358,8 @@ void File::Impl::open(int accessMode) {
     if (code == NoError) {
         Statement journal(conn->db, "PRAGMA " + Schema::quote(as) + ".journal_mode");
         if (journal.prepared() == SQLITE_OK && journal.step() == SQLITE_ROW) {
-            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(journal.handle(), 0));
-            const bool wal = mode != nullptr && upper(mode) == "WAL";
+            const auto* journalMode = reinterpret_cast<const char*>(sqlite3_column_text(journal.handle(), 0));
+            const bool wal = journalMode != nullptr && upper(journalMode) == "WAL";
             journal.reset();
             if (wal) {
                 // Only a rollback journal keeps a transaction over several files atomic.

@@ -46,7 +46,9 @@ public:
 
     // 2 when missing, 32 when another connection holds it locked, 46 when a key is missing
     // or not as declared, 47 when it is not a data file of this layout, 52 when already open
-    // on this connection. A failed open changes nothing on disk.
+    // on this connection. A failed open changes nothing on disk. After 52 the file is open
+    // (a second File of the same disk name shares the first one's attachment). The access
+    // mode only tells read-only (low digit 0) from read/write; sharing is not enforced.
     void open(int accessMode = ReadWriteDenyNone);
     void close();
     bool isOpen() const;
@@ -64,33 +66,36 @@ public:
     void setPhysicalOrder();
     void next();
     void previous();
-    // True when the last next()/previous() read the last record in its direction or failed.
+    // True when the last next()/previous() read the last record in its direction or failed;
+    // false before the first read after a set. It leaves error() as it was.
     bool eof();
 
     // First record (in key order) whose key components equal those in the buffer; 35 if none.
+    // The key becomes the current order, so next()/previous() give the record's neighbours.
     void get(int key);
 
     // Position of the current record: in a key order (key values and row) or in the file.
     // Opaque, at most 512 bytes; empty when there is no current record.
     std::string position(int key) const;
     std::string position() const;
-    // Reads the record at a position into the buffer and makes it current; 35 if gone.
+    // Reads the record at a position into the buffer and makes it current in the position's
+    // order; 35 if gone. Trailing blanks of the position are ignored.
     void reget(std::string_view position);
     // Sets the order and place of a position (see the sequencing rules above).
     void reset(std::string_view position);
 
     void add();     // 40 on a duplicate in a unique key; the new record becomes current
     void rewrite(); // the current record; 40 on a duplicate, 89 when watched and changed
-    void erase();   // the current record
+    void erase();   // the current record; its place stays, so next()/previous() give its neighbours
     // Arms change detection for the next rewrite of the current record.
     void watch();
 
-    std::int64_t records();
+    std::int64_t records(); // all records, in a key or not
     // Sum of a numeric field over the records that have an entry in the key.
     std::int64_t sumOverKey(int field, int key);
 
     struct Impl;
-    Impl& impl();
+    Impl& impl(); // for the driver's own sources
 
 private:
     std::unique_ptr<Impl> m_impl;
