@@ -1,0 +1,36 @@
+#pragma once
+
+// What tells one report of the program from another: the file it reads, in which order
+// and under which filter, how many records count as 100 %, the file named when reading
+// fails, and its layout.
+
+#include "platform/report/ReportLayout.h"
+#include "store/FileId.h"
+#include "store/OpenFiles.h"
+
+#include <string>
+
+namespace fund::reports {
+
+struct ReportDefinition {
+    store::Procedure procedure = store::Procedure::ReportQueue;
+    store::FileId primary = store::FileId::Base;
+    int key = 0;
+    std::string filter; // empty: every record
+    // true: the primary file's record count at the start is 100 %; false: 500
+    bool countRecords = true;
+    std::string errorFile; // named by message 35
+    // each client row is joined with its variants; a client without one still gives a row
+    bool joinVariants = false;
+    report::ReportLayout layout;
+};
+
+// The estimate that counts as 100 % for a filtered report.
+inline constexpr long filteredEstimate = 500;
+
+ReportDefinition queueReport();
+ReportDefinition contractReport();
+ReportDefinition podborReport();
+ReportDefinition newContractReport();
+
+} // namespace fund::reports

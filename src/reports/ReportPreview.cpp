@@ -1,0 +1,18 @@
+#include "reports/ReportPreview.h"
+
+#include "reports/PreviewWindow.h"
+#include "store/ThreadState.h"
+
+namespace fund::reports {
+
+void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue) {
+    if (queue.empty()) {
+        state.CallResponse = store::RequestCancelled;
+        return;
+    }
+    PreviewWindow window(queue);
+    window.exec();
+    state.CallResponse = window.printChosen() ? store::RequestCompleted : store::RequestCancelled;
+}
+
+} // namespace fund::reports

@@ -1,0 +1,16 @@
+#pragma once
+
+// The print preview every report ends in: shows the pages of `queue` and leaves
+// CallResponse 1 (Completed) when the operator chose Print, 2 (Cancelled) otherwise.
+
+#include "platform/report/PreviewQueue.h"
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::reports {
+
+void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue);
+
+} // namespace fund::reports

@@ -1,0 +1,180 @@
+#include "reports/ReportRunner.h"
+
+#include "platform/report/Report.h"
+#include "reports/ProgressWindow.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportView.h"
+#include "shell/Messages.h"
+#include "store/Globals.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
+
+namespace fund::reports {
+
+namespace {
+
+RunObserver* runObserver = nullptr;
+
+class ReportRunner {
+public:
+    ReportRunner(store::ThreadState& state, const ReportDefinition& definition)
+        : m_state(state), m_definition(definition) {}
+
+    void run();
+
+private:
+    void prime();
+    void tick();
+    int read();
+    void finish(int response);
+
+    store::ThreadState& m_state;
+    const ReportDefinition& m_definition;
+    int m_response = store::RequestCancelled;
+    long long m_expected = 0;
+    long long m_read = 0;
+    int m_percent = 0;
+    int m_thermometer = 0;
+    int m_ticks = 0;
+    expr::Scope m_scope;
+    std::optional<ReportView> m_view;
+    std::optional<report::Report> m_report;
+    report::PreviewQueue m_queue;
+    ProgressWindow* m_window = nullptr;
+    QTimer* m_timer = nullptr;
+};
+
+void ReportRunner::run() {
+    m_state.CallRequest = 0;
+    m_state.CallResponse = 0;
+    const store::ProcedureFiles files(m_state, m_definition.procedure);
+
+    // The filter sees NUMG as it was when the report started: another window setting it
+    // during the run must not switch the client.
+    m_scope = m_state.scope;
+    m_scope.bind("NUMG", [numg = store::numg()] { return expr::Value(numg); });
+
+    driver::File& primary = m_state.file(m_definition.primary);
+    m_expected = m_definition.countRecords ? primary.records() : filteredEstimate;
+    m_view.emplace(m_state, m_definition, m_scope);
+
+    ProgressWindow window;
+    window.setWindowTitle(QStringLiteral("Generating Report"));
+    window.userString()->clear();
+    QTimer timer(&window);
+    m_window = &window;
+    m_timer = &timer;
+    primary.sendCommand("QUICKSCAN=on");
+
+    QObject::connect(&timer, &QTimer::timeout, &window, [this] { tick(); });
+    QObject::connect(window.cancelButton(), &QPushButton::clicked, &window,
+                     [this] { finish(store::RequestCancelled); });
+    QTimer::singleShot(0, &window, [this] { prime(); });
+    if (runObserver != nullptr) {
+        runObserver->opened(window);
+    }
+    window.exec();
+    if (runObserver != nullptr) {
+        runObserver->closing(window);
+    }
+    m_window = nullptr;
+    m_timer = nullptr;
+
+    primary.sendCommand("QUICKSCAN=off");
+    if (m_response == store::RequestCompleted && m_report) {
+        m_report->endPage();
+        ReportPreview(m_state, m_queue);
+        if (m_state.CallResponse == store::RequestCompleted) {
+            m_report->setPrint(true);
+        }
+    }
+    if (m_report) {
+        m_report->close();
+    }
+    m_queue.clear();
+    m_state.CallResponse = m_response;
+}
+
+// What the window does on opening: the view, the first row, the report.
+void ReportRunner::prime() {
+    if (!m_view->open()) {
+        shell::ShowWarning(m_state.error(), 36);
+    }
+    if (read() != 0) {
+        finish(store::RequestCancelled);
+        return;
+    }
+    m_report.emplace(m_definition.layout, m_scope);
+    m_report->attach(m_queue);
+    m_timer->start(tickMilliseconds);
+}
+
+void ReportRunner::tick() {
+    if (!m_report) {
+        return;
+    }
+    ++m_ticks;
+    for (int i = 0; i < batchSize; ++i) {
+        m_report->printDetail();
+        const int code = read();
+        if (code != 0) {
+            finish(code == driver::RecordNotAvailable ? store::RequestCompleted : store::RequestCancelled);
+            break;
+        }
+    }
+    if (runObserver != nullptr && m_window != nullptr && m_window->isVisible()) {
+        runObserver->ticked(*m_window, m_ticks);
+    }
+}
+
+// One row: 0 when read, 33 at the end, otherwise the error, already reported.
+int ReportRunner::read() {
+    const int code = m_view->next();
+    if (code == driver::RecordNotAvailable) {
+        return code;
+    }
+    if (code != 0) {
+        shell::ShowWarning(m_state.error(), 35, m_definition.errorFile);
+        return code;
+    }
+    ++m_read;
+    if (m_percent < 100) {
+        const long long expected = std::max<long long>(m_expected, 1);
+        m_percent = static_cast<int>(std::min<long long>(m_read * 100 / expected, 100));
+        if (m_percent != m_thermometer) {
+            m_thermometer = m_percent;
+            m_window->showPercent(m_thermometer);
+        }
+    }
+    return 0;
+}
+
+// The window closes at the next turn of its event loop: between ticks.
+void ReportRunner::finish(int response) {
+    m_response = response;
+    if (m_timer != nullptr) {
+        m_timer->stop();
+    }
+    if (m_window != nullptr) {
+        m_window->done(response == store::RequestCompleted ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+} // namespace
+
+void setRunObserver(RunObserver* observer) {
+    runObserver = observer;
+}
+
+void RunReport(store::ThreadState& state, const ReportDefinition& definition) {
+    ReportRunner runner(state, definition);
+    runner.run();
+}
+
+} // namespace fund::reports

@@ -1,0 +1,240 @@
+// The four documents as drawn: golden text dumps of their pages, and the facts a reader
+// of those pages relies on checked directly.
+
+#include "Golden.h"
+#include "ReportFixture.h"
+#include "reports/Reports.h"
+#include "store/Globals.h"
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+namespace fund::testing {
+namespace {
+
+const std::filesystem::path golden = FUND_REPORTS_GOLDEN_DIR;
+
+dates::Date day(int y, int m, int d) {
+    return *dates::Date::fromYmd(y, m, d);
+}
+
+// The texts drawn at one x position (millimetres, as the dump writes it), in page order.
+std::vector<std::string> textsAt(const std::string& pages, const std::string& x) {
+    std::vector<std::string> texts;
+    std::istringstream in(pages);
+    const std::regex item("^text " + x + ",[0-9.]+ .*\"(.*)\"$");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, item)) {
+            texts.push_back(m[1]);
+        }
+    }
+    return texts;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class LayoutTest : public ReportTest {
+protected:
+    void fullClient(int num, const char* surname, std::int64_t credit, int term, dates::Date date, int social,
+                    int sd) {
+        addClient(num, [&](store::Base& b) {
+            b.NOM.setUtf8(surname);
+            b.PRENOM.setUtf8("Анна");
+            b.PAPA.setUtf8("Петровна");
+            b.NUMK.setUtf8("К-" + std::to_string(num));
+            b.DATA = date;
+            b.KREDIT = credit;
+            b.SKREDIT = term;
+            b.SOCIAL = static_cast<store::Byte>(social);
+            b.SD = static_cast<store::Byte>(sd);
+            b.KOLKOM = 2;
+            b.ETAG = 5;
+            b.REGION.setUtf8("Центральный");
+            b.PLOB = numbers::Decimal::fromUnits(5450, 2);
+            b.CENAM2 = 800;
+            b.SUM1 = 20000;
+            b.SDKOLKOM = 1;
+            b.SDETAG = 3;
+            b.SDREGION.setUtf8("Заречный");
+            b.SDPLOB = numbers::Decimal::fromUnits(3210, 2);
+            b.SDCENAM2 = 650;
+            b.SDSUM = 20865;
+            b.PASE.setUtf8("II-АБ 123456");
+            b.D_PASE = day(2001, 4, 17);
+            b.VYDAN.setUtf8("ОВД Центрального района");
+            b.PROPISKA.setUtf8("ул. Садовая, 12, кв. 4");
+            b.D_PROPISKA = day(2002, 6, 1);
+        });
+    }
+};
+
+TEST_F(LayoutTest, QueueListPrintsTheClientsInQueueOrder) {
+    const dates::Date early = day(2020, 2, 2);
+    const dates::Date late = day(2021, 5, 1);
+    fullClient(1, "Алексеев", 300000, 12, early, 1, 0);
+    fullClient(2, "Борисов", 100000, 24, late, 2, 1);
+    fullClient(3, "Васильев", 100000, 12, late, 2, 0);
+    fullClient(4, "Григорьев", 100000, 12, late, 2, 1);
+    fullClient(5, "Дмитриев", 100000, 12, early, 2, 0);
+    fullClient(6, "Егоров", 100000, 12, early, 1, 0);
+    addClient(7, [](store::Base& b) { b.NOM.setUtf8("Не в очереди"); }); // every queue field zero
+    fullClient(8, "Жуков", 50000, 36, late, 2, 0);
+    fullClient(9, "Зайцев", 400000, 6, early, 1, 1);
+    // a client with zero amounts and no contract date prints blanks there
+    addClient(10, [](store::Base& b) {
+        b.NOM.setUtf8("Кузнецов");
+        b.KREDIT = 200000;
+        b.SKREDIT = 10;
+    });
+
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportQueue(*state);
+    ASSERT_EQ(preview.previews(), 1);
+    ASSERT_EQ(preview.pages().size(), 2u);
+    const std::string pages = preview.allPages();
+    // "Идент.№" column: x 25 + 14
+    EXPECT_EQ(textsAt(pages, "39.0"), (std::vector<std::string>{"   8", "   6", "   5", "   4", "   3",
+                                                                "   2", "  10", "   1", "   9"}));
+    for (const std::string& page : preview.pages()) {
+        EXPECT_TRUE(contains(page, "\"Список клиентов в порядке очереди\""));
+    }
+    EXPECT_TRUE(contains(preview.pages()[1], "\"Стр    2\""));
+    testing::expectGolden(golden / "queue-list.txt", pages);
+}
+
+TEST_F(LayoutTest, PairListRepeatsItsHeadingGridAndCountsPages) {
+    for (int n = 1; n <= 9; ++n) {
+        addPair(n, 100 + n, 200 + n, [n](store::Podbor& p) {
+            p.DATA1 = day(2020, 1, n);
+            p.DATA2 = day(2021, 2, n);
+            p.NUMK1.setUtf8("А-" + std::to_string(n));
+            p.NUMK2.setUtf8("Б-" + std::to_string(n));
+            p.NOM1.setUtf8("Покупающий" + std::to_string(n));
+            p.PRENOM1.setUtf8("Иван");
+            p.PAPA1.setUtf8("Иванович");
+            p.NOM2.setUtf8("Сдающий" + std::to_string(n));
+            p.PRENOM2.setUtf8("Мария");
+            p.PAPA2.setUtf8("Сергеевна");
+            p.KOLKOM1 = 2;
+            p.ETAG1 = 4;
+            p.REGION1.setUtf8("Северный");
+            p.PLOB1 = numbers::Decimal::fromUnits(n == 3 ? 0 : 4800, 2);
+            p.CENAM21 = n == 3 ? 0 : 700;
+            p.SDKOLKOM2 = 2;
+            p.SDETAG2 = 4;
+            p.SDREGION2.setUtf8("Северный");
+            p.SDPLOB2 = numbers::Decimal::fromUnits(4800, 2);
+            p.SDCENAM22 = 700;
+            p.SDSUM2 = 33600;
+        });
+    }
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportPodbor(*state);
+    ASSERT_EQ(preview.pages().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& page = preview.pages()[i];
+        EXPECT_TRUE(contains(page, "\"Список пар клиентов\"")) << i;
+        EXPECT_TRUE(contains(page, "box 25.0,40.0 256.0x30.0")) << i;
+        EXPECT_TRUE(contains(page, "\"Цена общая\"")) << i;
+        EXPECT_TRUE(contains(page, "\"Стр    " + std::to_string(i + 1) + "\"")) << i;
+    }
+    // pair 3 has no area and no price: nothing is drawn for them (x 25 + 155)
+    const std::vector<std::string> areaColumn = textsAt(preview.pages()[0], "180.0");
+    EXPECT_EQ(std::count(areaColumn.begin(), areaColumn.end(), " 48.00"), 3);
+    EXPECT_EQ(std::count(areaColumn.begin(), areaColumn.end(), "  700"), 3);
+    testing::expectGolden(golden / "pair-list.txt", preview.allPages());
+}
+
+TEST_F(LayoutTest, ContractPrintsTheClientOfNumgWithZerosAndMissingDatesBlank) {
+    fullClient(11, "Соседов", 100000, 12, day(2020, 1, 1), 1, 0);
+    addClient(12, [](store::Base& b) {
+        b.NOM.setUtf8("Нулевой");
+        b.SKREDIT = 0;
+    });
+    fullClient(13, "Другой", 100000, 12, day(2020, 1, 1), 1, 0);
+    store::setNumg(12);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportContract(*state);
+    ASSERT_EQ(preview.pages().size(), 1u);
+    const std::string& page = preview.pages()[0];
+    EXPECT_TRUE(contains(page, "\"Нулевой\""));
+    EXPECT_FALSE(contains(page, "Соседов"));
+    EXPECT_FALSE(contains(page, "Другой"));
+    EXPECT_FALSE(contains(page, "0.00"));
+    EXPECT_FALSE(std::regex_search(page, std::regex("\"[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}\"")));
+    testing::expectGolden(golden / "contract-blank.txt", page);
+
+    store::setNumg(11);
+    reports::ReportContract(*state);
+    ASSERT_EQ(preview.pages().size(), 1u);
+    testing::expectGolden(golden / "contract-full.txt", preview.pages()[0]);
+}
+
+class NewContractTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        fullClient(21, "Одинцов", 100000, 12, day(2022, 3, 3), 1, 0);
+        fullClient(22, "Двоеглазов", 120000, 24, day(2022, 4, 4), 2, 1);
+        fullClient(23, "Безвариантов", 90000, 6, day(2022, 5, 5), 1, 0);
+        addVariant(21, "Дом на Лесной", "ул. Лесная, 1", 900);
+        addVariant(22, "Дом у реки", "наб. Речная, 7", 950);
+        addVariant(22, "Башня", "пр. Мира, 100", 0);
+        addVariant(24, "Чужой дом", "ул. Чужая, 2", 800);
+    }
+
+    std::vector<std::string> contractOf(int client) {
+        store::setNumg(client);
+        preview.arm(PreviewWatcher::Answer::Exit);
+        reports::ReportNewContract(*state);
+        return preview.pages();
+    }
+};
+
+TEST_F(NewContractTest, OneVariantGivesOneBlockWithTheBuildingOnTheRight) {
+    const auto pages = contractOf(21);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(contains(pages[0], "text 103.0,31.0 0.0x4.1 \"Arial Cyr\" 10 \"Дом на Лесной\""));
+    EXPECT_TRUE(contains(pages[0], "\"ДОГОВОР  на новое жилье с\""));
+    testing::expectGolden(golden / "new-contract-one-variant.txt", pages[0]);
+}
+
+TEST_F(NewContractTest, TwoVariantsGiveTwoPagesWithTheClientOnEach) {
+    const auto pages = contractOf(22);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(contains(pages[0], "Дом у реки"));
+    EXPECT_TRUE(contains(pages[1], "Башня"));
+    EXPECT_FALSE(contains(pages[1], "Дом у реки"));
+    for (const std::string& page : pages) {
+        EXPECT_TRUE(contains(page, "\"Двоеглазов\""));
+        EXPECT_FALSE(contains(page, "Чужой дом"));
+    }
+    EXPECT_TRUE(contains(pages[1], "\"Стр    2\""));
+    testing::expectGolden(golden / "new-contract-two-variants.txt", pages[0] + pages[1]);
+}
+
+TEST_F(NewContractTest, NoVariantGivesOneBlockWithTheVariantFieldsEmpty) {
+    const auto pages = contractOf(23);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(contains(pages[0], "\"Безвариантов\""));
+    EXPECT_TRUE(textsAt(pages[0], "103.0").empty());
+    EXPECT_TRUE(textsAt(pages[0], "104.0").empty());
+    testing::expectGolden(golden / "new-contract-no-variant.txt", pages[0]);
+}
+
+TEST_F(NewContractTest, KeepsTheClientItStartedWithWhenNumgChangesDuringTheRun) {
+    ProgressRecorder progress;
+    // another window highlights a different client while the report runs
+    progress.onOpened = [](reports::ProgressWindow&) { store::setNumg(23); };
+    const auto pages = contractOf(21);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(contains(pages[0], "\"Одинцов\""));
+    EXPECT_FALSE(contains(pages[0], "Безвариантов"));
+}
+
+} // namespace
+} // namespace fund::testing
