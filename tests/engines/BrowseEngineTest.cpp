@@ -319,6 +319,68 @@ TEST_F(BrowseTest, ChangeThatMovesARecordRebuildsAroundIt) {
     EXPECT_EQ(engine->listState().response, store::RequestCancelled);
 }
 
+TEST_F(BrowseTest, HighlightedRecordIsWatchedForTheForm) {
+    addRegions(districts);
+    int result = -1;
+    BrowseDefinition d = regions();
+    d.form = [this, &result](store::ThreadState& s) {
+        store::ThreadState other(dir.path()); // another station changes the record meanwhile
+        store::ProcedureFiles files(other, Procedure::UpdateRegion);
+        other.REG.clear();
+        ASSERT_TRUE(other.REG.REGION.setUtf8("Вахитовский"));
+        other.file(FileId::Region).get(store::Region::REG_KEY);
+        ASSERT_TRUE(other.REG.REGION.setUtf8("Вахитовский-2"));
+        other.file(FileId::Region).rewrite();
+        ASSERT_TRUE(other.error().ok());
+
+        ASSERT_TRUE(s.REG.REGION.setUtf8("Наш"));
+        result = store::GuardedRewrite(s, FileId::Region);
+        s.CallResponse = 2;
+    };
+    open(std::move(d));
+    send(ListAction::ScrollDown);
+    engine->accepted(ListButton::Change);
+    pump();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(messages.shown().back().title, "Record Was Not Updated");
+    EXPECT_EQ(shown()[1], "Вахитовский-2"); // the page was re-read from the file
+}
+
+TEST_F(BrowseTest, KeysPostTheirButtons) {
+    addRegions(districts);
+    open(regions());
+    const std::pair<int, ListButton> keys[] = {
+        {KeyCode::Insert, ListButton::Insert},
+        {KeyCode::Delete, ListButton::Delete},
+        {KeyCode::CtrlEnter, ListButton::Change},
+        {KeyCode::MouseLeftDouble, ListButton::Change},
+    };
+    for (const auto& [key, button] : keys) {
+        engine->listEvent(ui::ListBoxEvent{ListAction::AlertKey, key, 0, 0});
+        ASSERT_EQ(host.posted.size(), 1u) << key;
+        EXPECT_EQ(host.posted.front(), button) << key;
+        host.posted.clear();
+        list.posted.clear();
+    }
+}
+
+TEST_F(BrowseTest, ChangedRangeStartsThePageAgain) {
+    addCredits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    std::string parent = "client 1";
+    BrowseDefinition d = credits();
+    d.rangeValue = [&parent](store::ThreadState&) { return parent; };
+    open(std::move(d));
+    send(ListAction::PageDown);
+    EXPECT_EQ(shown(), range(6, 10));
+    engine->sheetEvent(); // same parent: the page stays
+    EXPECT_EQ(shown(), range(6, 10));
+    parent = "client 2";
+    engine->sheetEvent();
+    pump();
+    EXPECT_EQ(shown(), range(1, 5));
+    EXPECT_EQ(highlighted(), "1");
+}
+
 TEST_F(BrowseTest, CancelledFormKeepsThePageWhereItWas) {
     addRegions(districts);
     BrowseDefinition d = regions();
