@@ -104,12 +104,7 @@ protected:
     BrowseWindow* openFromMenu(FrameItem item, const QString& name) {
         frame->action(item)->trigger();
         settle();
-        auto* window = frame->findChild<BrowseWindow*>(name);
-        if (window != nullptr) {
-            window->parentWidget()->resize(400, 400);
-            settle();
-        }
-        return window;
+        return frame->findChild<BrowseWindow*>(name);
     }
 
     static Strings rows(BrowseWindow* window) {
