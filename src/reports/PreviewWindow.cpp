@@ -329,12 +329,14 @@ void PreviewWindow::layOutThumbnails() {
     const int h = static_cast<int>(du.fromPixelsY(m_canvas->height())) + toolRowUnits;
     const int cellWidth = std::max(1, (w - (3 * m_across - 1)) / m_across);
     const int cellHeight = std::max(1, (h - toolRowUnits - (3 * m_down - 1)) / m_down);
+    // the page's proportions in dialog units, whose x and y differ
+    const double aspect = m_aspect * du.pixelsPerUnitX() / du.pixelsPerUnitY();
     int width = cellWidth;
     int height = cellHeight;
-    if (m_aspect > static_cast<double>(cellHeight) / cellWidth) {
-        width = static_cast<int>(cellHeight / m_aspect);
+    if (aspect > static_cast<double>(cellHeight) / cellWidth) {
+        width = static_cast<int>(cellHeight / aspect);
     } else {
-        height = static_cast<int>(cellWidth * m_aspect);
+        height = static_cast<int>(cellWidth * aspect);
     }
     int k = 0;
     for (int row = 0; row < m_down; ++row) {
@@ -403,12 +405,24 @@ void PreviewWindow::showZoomedPage() {
                 QString::number(m_pageCount));
 }
 
+namespace {
+
+// A control may be destroyed from its own click: it leaves the window at once and is
+// deleted once its event is over.
+void destroyControl(QWidget* control) {
+    control->hide();
+    control->setParent(nullptr);
+    control->deleteLater();
+}
+
+} // namespace
+
 void PreviewWindow::destroyThumbnails() {
     for (QWidget* box : m_boxes) {
-        delete box;
+        destroyControl(box);
     }
     for (PageImage* image : m_images) {
-        delete image;
+        destroyControl(image);
     }
     m_boxes.clear();
     m_images.clear();
@@ -417,7 +431,9 @@ void PreviewWindow::destroyThumbnails() {
 }
 
 void PreviewWindow::destroyZoom() {
-    delete m_zoomArea;
+    if (m_zoomArea != nullptr) {
+        destroyControl(m_zoomArea);
+    }
     m_zoomArea = nullptr;
     m_zoomImage = nullptr;
 }

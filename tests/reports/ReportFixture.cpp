@@ -11,6 +11,11 @@
 #include <QProcess>
 #include <QProgressBar>
 
+// Fontconfig keeps its caches until the process ends; they are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace fund::testing {
 
 void ensureApplication() {
@@ -20,7 +25,9 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "reports_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // never destroyed: Qt's own objects must not outlive it at exit
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 QStringList pdfPages(const QString& file) {

@@ -18,16 +18,26 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+// Fontconfig keeps its caches until the process ends; they are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace fund::report {
 namespace {
 
 const std::filesystem::path goldenDir = FUND_REPORT_GOLDEN_DIR;
 
 void ensureApp() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static int argc = 1;
     static char name[] = "report_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // never destroyed: Qt's own objects must not outlive it at exit
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 // A record of three values bound under names, as a thread's scope binds its buffers.

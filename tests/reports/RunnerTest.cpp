@@ -1,0 +1,158 @@
+// The run every report shares: what the progress window shows, when a preview appears,
+// what is printed, and what is left in CallResponse.
+
+#include "ReportFixture.h"
+#include "platform/driver/FaultInjection.h"
+#include "platform/report/PageStore.h"
+#include "reports/ProgressWindow.h"
+#include "reports/ReportDefinition.h"
+#include "reports/Reports.h"
+#include "store/Globals.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+namespace fund::testing {
+namespace {
+
+class RunnerTest : public ReportTest {
+protected:
+    // Clients that the queue order lists (a credit puts them in its key).
+    void addQueue(int first, int count) {
+        for (int num = first; num < first + count; ++num) {
+            addClient(num, [num](store::Base& b) {
+                b.KREDIT = 1000 * num;
+                b.NOM.setUtf8("Клиент " + std::to_string(num));
+            });
+        }
+    }
+
+    void addPairs(int count) {
+        for (int n = 1; n <= count; ++n) {
+            addPair(n, n, n + 100, [n](store::Podbor& p) { p.NOM1.setUtf8("Пара " + std::to_string(n)); });
+        }
+    }
+
+    ProgressRecorder progress;
+};
+
+TEST_F(RunnerTest, AnEmptyFileEndsWithoutAPreviewAndWithoutAMessage) {
+    state->CallRequest = store::ChangeRecord;
+    reports::ReportQueue(*state);
+    EXPECT_TRUE(progress.wasOpened);
+    EXPECT_EQ(progress.title, QStringLiteral("Generating Report"));
+    EXPECT_EQ(progress.ticks, 0);
+    EXPECT_EQ(preview.previews(), 0);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(state->CallResponse, store::RequestCancelled);
+    EXPECT_EQ(state->CallRequest, 0);
+    // its files were opened for the run and closed after it
+    EXPECT_EQ(state->openCount(store::FileId::Base), 0);
+    EXPECT_FALSE(state->file(store::FileId::Base).isOpen());
+}
+
+TEST_F(RunnerTest, AContractForOneClientCountsOneOf500AndStaysAtZeroPercent) {
+    addQueue(1, 30);
+    store::setNumg(12);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportContract(*state);
+    ASSERT_EQ(preview.previews(), 1);
+    EXPECT_EQ(preview.pages().size(), 1u);
+    EXPECT_NE(preview.pages()[0].find("\"Клиент 12\""), std::string::npos);
+    EXPECT_EQ(progress.thermometer, 0);
+    EXPECT_EQ(progress.percentText, QStringLiteral("0% Completed"));
+    EXPECT_EQ(progress.redraws, 0);
+    EXPECT_EQ(state->CallResponse, store::RequestCompleted);
+    EXPECT_FALSE(QFileInfo::exists(printedFile()));
+}
+
+TEST_F(RunnerTest, MoreRecordsThanExpectedStopAtOneHundredPercent) {
+    addQueue(1, 10);
+    // another station adds clients after the report has taken its count
+    progress.onOpened = [this](reports::ProgressWindow&) { addQueue(11, 5); };
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportQueue(*state);
+    ASSERT_EQ(preview.previews(), 1);
+    EXPECT_NE(preview.allPages().find("\"Клиент 15\""), std::string::npos);
+    EXPECT_EQ(progress.thermometer, 100);
+    EXPECT_EQ(progress.percentText, QStringLiteral("100% Completed"));
+    // 10 %, 20 % ... 100 %, and nothing after
+    EXPECT_EQ(progress.redraws, 10);
+}
+
+TEST_F(RunnerTest, CancelBetweenTwoTicksGivesNoPreviewAndPrintsNothing) {
+    addQueue(1, 100);
+    const std::size_t storedBefore = report::storedPageCount();
+    progress.onTick = [](reports::ProgressWindow& window, int tick) {
+        if (tick == 1) {
+            QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        }
+    };
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportQueue(*state);
+    EXPECT_EQ(progress.ticks, 1);
+    EXPECT_EQ(progress.percentText, QStringLiteral(" 26% Completed")); // the first row and one batch
+    EXPECT_EQ(preview.previews(), 0);
+    EXPECT_FALSE(QFileInfo::exists(printedFile()));
+    EXPECT_EQ(report::storedPageCount(), storedBefore);
+    EXPECT_EQ(state->CallResponse, store::RequestCancelled);
+    EXPECT_EQ(state->openCount(store::FileId::Base), 0);
+}
+
+TEST_F(RunnerTest, PrintChosenInThePreviewPrintsEveryPageOnceInOrder) {
+    addPairs(9);
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportPodbor(*state);
+    ASSERT_EQ(preview.previews(), 1);
+    EXPECT_EQ(state->CallResponse, store::RequestCompleted);
+    const QStringList pages = pdfPages(printedFile());
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Список пар клиентов")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Пара ") + QString::number(4 * i + 1)));
+        EXPECT_FALSE(pages[i].contains(QStringLiteral("Пара ") + QString::number(4 * i + 5)));
+    }
+}
+
+TEST_F(RunnerTest, ThePageCounterRestartsAtOneOnEveryRun) {
+    addPairs(5);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    for (int run = 0; run < 2; ++run) {
+        reports::ReportPodbor(*state);
+        ASSERT_EQ(preview.pages().size(), 2u);
+        EXPECT_NE(preview.pages()[0].find("\"Стр    1\""), std::string::npos) << run;
+        EXPECT_NE(preview.pages()[1].find("\"Стр    2\""), std::string::npos) << run;
+    }
+    EXPECT_EQ(preview.previews(), 2);
+}
+
+TEST_F(RunnerTest, AReadErrorShowsMessage35AndDiscardsThePages) {
+    addPairs(60);
+    const std::size_t storedBefore = report::storedPageCount();
+    driver::injectFault(state->connection(), driver::Operation::Next, 40, driver::FileSystemError);
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportPodbor(*state);
+    EXPECT_EQ(preview.previews(), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Record Retrieval Error");
+    EXPECT_NE(messages.shown()[0].text.find("from the Podbor file"), std::string::npos);
+    EXPECT_EQ(state->CallResponse, store::RequestCancelled);
+    EXPECT_EQ(report::storedPageCount(), storedBefore);
+    EXPECT_FALSE(QFileInfo::exists(printedFile()));
+}
+
+TEST_F(RunnerTest, AFilterThatCannotBeSetShowsMessage36AndReadsEveryRecord) {
+    addQueue(1, 3);
+    reports::ReportDefinition definition = reports::contractReport();
+    definition.filter = "BAS:nosuchfield=numg";
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::RunReport(*state, definition);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "View Open Error");
+    ASSERT_EQ(preview.previews(), 1);
+    EXPECT_EQ(preview.pages().size(), 3u);
+}
+
+} // namespace
+} // namespace fund::testing
