@@ -246,6 +246,8 @@ void BrowseEngine::CallForm(int request) {
 void BrowseEngine::ReadRecords(FillDirection direction, int itemsToFill) {
     m_list.fillDirection = direction;
     m_list.itemsToFill = itemsToFill;
+    // the edge record comes again before the new ones
+    m_file.sendCommand("READAHEAD=" + std::to_string(itemsToFill + 1));
     std::string edge;
     if (!m_page.empty()) {
         edge = isForward(direction) ? m_page.back().POSITION : m_page.front().POSITION;

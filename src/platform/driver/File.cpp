@@ -561,6 +561,17 @@ void File::Impl::sendCommand(std::string_view command) {
         recoverSeconds = seconds;
         conn->busyMs = seconds * 1000;
         conn->restoreBusyWait();
+    } else if (text.starts_with("READAHEAD=")) {
+        // how many rows the caller is about to read: the first fill of a scan takes them
+        // at once instead of growing towards them
+        const std::string_view number = std::string_view(text).substr(10);
+        std::size_t rows = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), rows);
+        if (ec != std::errc() || end != number.data() + number.size()) {
+            conn->failDriver(SQLITE_MISUSE, "bad driver command");
+            return;
+        }
+        readAheadHint = std::clamp<std::size_t>(rows, 1, quickScanBatch);
     } else if (text == "QUICKSCAN=ON") {
         quickScan = true;
     } else if (text == "QUICKSCAN=OFF") {
@@ -800,7 +811,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
 
 std::size_t File::Impl::nextFillSize(Direction direction) const {
     if (!sequential || batchDirection != direction) {
-        return 1;
+        return readAheadHint;
     }
     return std::min(lastFill * 2, quickScan ? quickScanBatch : smallBatch);
 }

@@ -149,6 +149,7 @@ struct File::Impl {
     std::uint64_t batchGeneration = 0;
     std::uint32_t batchCounter = 0;
     std::size_t lastFill = 0;
+    std::size_t readAheadHint = 1;
     bool sequential = false;
 };
 
