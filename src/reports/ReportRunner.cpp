@@ -1,6 +1,8 @@
 #include "reports/ReportRunner.h"
 
+#include "platform/report/PagePrinting.h"
 #include "platform/report/Report.h"
+#include "platform/report/SharedPrinter.h"
 #include "reports/ProgressWindow.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportView.h"
@@ -95,7 +97,9 @@ void ReportRunner::run() {
         }
     }
     if (m_report) {
-        m_report->close();
+        m_report->close([](const std::vector<std::string>& names) {
+            return report::printPages(report::sharedPrinter(), names);
+        });
     }
     m_queue.clear();
     m_state.CallResponse = m_response;

@@ -6,7 +6,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <memory>
 
 namespace fund::report {
@@ -61,15 +60,6 @@ bool paintPages(QPagedPaintDevice& device, const std::vector<std::string>& names
     const bool ok = paintAll(painter, device, pages);
     painter.end();
     return ok;
-}
-
-bool printPages(QPrinter& printer, const std::vector<std::string>& names) {
-    const auto pages = lookUp(names);
-    if (pages.empty()) {
-        return false;
-    }
-    printer.setPageOrientation(qtOrientation(*pages.front()));
-    return paintPages(printer, names);
 }
 
 bool writePdf(const QString& path, const std::vector<std::string>& names) {

@@ -1,25 +1,22 @@
 #pragma once
 
-// Sending stored pages to paper: a printer, or a PDF file.
+// Stored pages on a paged device: a PDF file here, a printer through PagePrinting.
 
 #include <QString>
 #include <string>
 #include <vector>
 
 class QPagedPaintDevice;
-class QPrinter;
 
 namespace fund::report {
 
-// Prints the named pages in order, one sheet each, turned as the first page is. A page
-// larger than its sheet is scaled down to fit, positions kept in proportion. False when
-// the printer cannot be opened or a name is not stored.
-bool printPages(QPrinter& printer, const std::vector<std::string>& names);
-
-// Writes the named pages into a PDF file at `path`, as printPages would print them.
+// Writes the named pages into a PDF file at `path`, as they would be printed.
 bool writePdf(const QString& path, const std::vector<std::string>& names);
 
-// The pages on an open paged device (a printer or a PDF writer), sheet by sheet.
+// The named pages in order, one sheet each, on a paged device whose page layout is set.
+// Positions are measured from the sheet's corner; a page larger than its sheet is scaled
+// down to fit, positions kept in proportion. False when the device cannot be opened or a
+// name is not stored.
 bool paintPages(QPagedPaintDevice& device, const std::vector<std::string>& names);
 
 } // namespace fund::report

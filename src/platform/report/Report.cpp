@@ -1,8 +1,6 @@
 #include "platform/report/Report.h"
 
-#include "platform/report/PageOutput.h"
 #include "platform/report/PageStore.h"
-#include "platform/report/SharedPrinter.h"
 #include "platform/text/Cp1251.h"
 
 #include <stdexcept>
@@ -144,10 +142,10 @@ void Report::draw(const std::vector<Compiled>& band, double x, double y) {
     }
 }
 
-bool Report::close(QPrinter* printer) {
+bool Report::close(const Printer& printer) {
     bool printed = true;
-    if (m_print && !m_pageNames.empty()) {
-        printed = printPages(printer != nullptr ? *printer : sharedPrinter(), m_pageNames);
+    if (m_print && !m_pageNames.empty() && printer) {
+        printed = printer(m_pageNames);
     }
     discard();
     return printed;

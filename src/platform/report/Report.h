@@ -11,11 +11,10 @@
 #include "platform/report/PreviewQueue.h"
 #include "platform/report/ReportLayout.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QPrinter;
 
 namespace fund::report {
 
@@ -38,11 +37,14 @@ public:
     // Finishes the current page, if one is started.
     void endPage();
 
+    // Sends the named pages to paper; false when that failed.
+    using Printer = std::function<bool(const std::vector<std::string>& names)>;
+
     void setPrint(bool print) { m_print = print; }
     bool print() const { return m_print; }
-    // Prints the stored pages to `printer` (the shared printer when nullptr) if the print
-    // flag is set, then discards them. Returns false when printing failed.
-    bool close(QPrinter* printer = nullptr);
+    // Sends the stored pages to `printer` if the print flag is set, then discards them.
+    // Returns false when printing failed.
+    bool close(const Printer& printer = {});
 
     // Pages started so far, the current one included: the page counter.
     int pageNumber() const { return m_pageNumber; }

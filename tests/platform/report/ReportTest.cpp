@@ -4,6 +4,7 @@
 #include "platform/report/Page.h"
 #include "platform/report/PageOutput.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/PagePrinting.h"
 #include "platform/report/PageStore.h"
 
 #include <QApplication>
@@ -176,7 +177,8 @@ TEST(ReportTest, PrintingSendsEveryPageOnceInOrderAndWritesRealText) {
     report.setPrint(true);
     const std::vector<std::string> names = report.pageNames();
     ASSERT_TRUE(writePdf(dir.filePath(QStringLiteral("saved.pdf")), names));
-    ASSERT_TRUE(report.close(&printer));
+    ASSERT_TRUE(report.close(
+        [&printer](const std::vector<std::string>& pages) { return printPages(printer, pages); }));
 
     for (const QString& file : {QStringLiteral("printed.pdf"), QStringLiteral("saved.pdf")}) {
         const QStringList pages = pdfText(dir.filePath(file)).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
