@@ -56,7 +56,7 @@ void fillClient(store::Base& b, const Client& c) {
     b.REGION.setUtf8(c.district);
     b.PLOB = numbers::Decimal::fromUnits(c.area, 2);
     b.CENAM2 = c.price;
-    b.SUM1 = c.area * c.price / 100 - c.credit;
+    b.SUM1 = c.credit / 5;
     b.SOCIAL = static_cast<store::Byte>(1 + c.num % 2);
     b.PASE.setUtf8("45 0" + std::to_string(c.num) + " 55512" + std::to_string(c.num));
     b.D_PASE = *dates::Date::fromYmd(2005, c.num, 10);
@@ -66,7 +66,9 @@ void fillClient(store::Base& b, const Client& c) {
 }
 
 bool grab(reports::PreviewWindow& window, const QString& file) {
-    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
     const QImage image = window.grab().toImage();
     return image.save(file);
 }
@@ -132,6 +134,7 @@ int main(int argc, char** argv) {
 
     watcher.inspect = [&](reports::PreviewWindow& window) {
         window.resize(1100, 820);
+        QApplication::processEvents();
         window.chooseZoom(reports::PreviewWindow::Zoom::PageWidth);
         ok = grab(window, out + QStringLiteral("/preview-pair-list.png")) && ok;
         window.chooseZoom(reports::PreviewWindow::Zoom::NoZoom);
@@ -141,13 +144,31 @@ int main(int argc, char** argv) {
 
     watcher.inspect = [&](reports::PreviewWindow& window) {
         window.resize(900, 1000);
+        QApplication::processEvents();
         window.chooseZoom(reports::PreviewWindow::Zoom::PageWidth);
         ok = grab(window, out + QStringLiteral("/preview-new-contract.png")) && ok;
     };
     store::setNumg(3);
     reports::ReportNewContract(state);
 
-    if (watcher.previews() != 2 || !ok) {
+    watcher.inspect = [&](reports::PreviewWindow& window) {
+        window.resize(1100, 820);
+        QApplication::processEvents();
+        window.chooseZoom(reports::PreviewWindow::Zoom::PageWidth);
+        ok = grab(window, out + QStringLiteral("/preview-queue-list.png")) && ok;
+    };
+    reports::ReportQueue(state);
+
+    watcher.inspect = [&](reports::PreviewWindow& window) {
+        window.resize(900, 1000);
+        QApplication::processEvents();
+        window.chooseZoom(reports::PreviewWindow::Zoom::PageWidth);
+        ok = grab(window, out + QStringLiteral("/preview-contract.png")) && ok;
+    };
+    store::setNumg(4);
+    reports::ReportContract(state);
+
+    if (watcher.previews() != 4 || !ok) {
         std::cerr << "screenshots not taken\n";
         return 1;
     }
