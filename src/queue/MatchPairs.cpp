@@ -149,6 +149,66 @@ std::vector<Pair> matchQueue(std::vector<Client>& queue, PairNumbers& numbers) {
     return pairs;
 }
 
+void setFlags(Base& record, const Client& client) {
+    if (client.served) {
+        record.IND = 1;
+    }
+    if (client.given) {
+        record.SDIND = 1;
+    }
+}
+
+int rewriteCurrent(MatchingRun& run, store::ThreadState& state, const Client& client) {
+    setFlags(state.BAS, client);
+    state.file(FileId::Base).rewrite();
+    return state.error().ok() ? 0 : run.fail(15, FileId::Base);
+}
+
+// Rewrites the clients whose flags the run set. When many change, one pass in record order
+// is cheaper than fetching each by its position, as the file's pages are met in order.
+int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Client>& queue) {
+    driver::File& base = state.file(FileId::Base);
+    std::unordered_map<std::int64_t, const Client*> byNumber;
+    std::vector<const Client*> byPosition;
+    for (const Client& client : queue) {
+        if (client.served || client.given) {
+            // only a number that is not 0 is unique
+            if (client.record.NUM.isZero() || !byNumber.emplace(client.record.NUM.units(), &client).second) {
+                byPosition.push_back(&client);
+            }
+        }
+    }
+    if (byNumber.size() * 4 >= queue.size()) {
+        base.setPhysicalOrder();
+        while (!byNumber.empty() && run.next(base)) {
+            const auto found = byNumber.find(state.BAS.NUM.units());
+            if (found == byNumber.end()) {
+                continue;
+            }
+            if (rewriteCurrent(run, state, *found->second) != 0) {
+                return 1;
+            }
+            byNumber.erase(found);
+        }
+        if (!byNumber.empty()) { // a read error, or a client gone since the queue was read
+            return run.fail(35, FileId::Base);
+        }
+    }
+    for (const auto& [number, client] : byNumber) {
+        byPosition.push_back(client);
+    }
+    for (const Client* client : byPosition) {
+        base.reget(client->position);
+        if (!state.error().ok()) {
+            return run.fail(35, FileId::Base);
+        }
+        if (rewriteCurrent(run, state, *client) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int MatchPairs(store::ThreadState& state) {
@@ -181,24 +241,8 @@ int MatchPairs(store::ThreadState& state) {
 
     const std::vector<Pair> pairs = matchQueue(queue, numbers);
 
-    for (const Client& client : queue) {
-        if (!client.served && !client.given) {
-            continue;
-        }
-        base.reget(client.position);
-        if (!state.error().ok()) {
-            return run.fail(35, FileId::Base);
-        }
-        if (client.served) {
-            state.BAS.IND = 1;
-        }
-        if (client.given) {
-            state.BAS.SDIND = 1;
-        }
-        base.rewrite();
-        if (!state.error().ok()) {
-            return run.fail(15, FileId::Base);
-        }
+    if (writeFlags(run, state, queue) != 0) {
+        return 1;
     }
     for (const Pair& pair : pairs) {
         fillPair(state.POD, pair.number, queue[pair.first].record, queue[pair.second].record);

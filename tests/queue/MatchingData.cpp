@@ -240,6 +240,9 @@ MatchingData MatchingData::large(std::mt19937& random, int clients) {
     static constexpr std::array<const char*, 10> districts = {
         "Центральный", "Северный", "Южный", "Западный", "Восточный",
         "Заречный",    "Лесной",   "Новый", "Старый",   "Приморский"};
+    if (clients > 99999) {
+        throw std::invalid_argument("more clients than numbers");
+    }
     MatchingData data;
     data.clients.reserve(static_cast<std::size_t>(clients));
     for (int i = 1; i <= clients; ++i) {

@@ -23,7 +23,8 @@ struct MatchingData {
 
     // Small value domains, so that wishes, districts, flags and pair numbers collide often.
     static MatchingData small(std::mt19937& random);
-    // A queue as the fund keeps it: `clients` clients, most with both apartments described.
+    // A queue as the fund keeps it: `clients` clients (at most 99,999, the numbers BAS:NUM
+    // holds), most with both apartments described.
     static MatchingData large(std::mt19937& random, int clients);
 
     // Adds everything in one transaction; the state must have the files open. `replace`

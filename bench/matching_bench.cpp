@@ -1,0 +1,150 @@
+// Matching speed goals, each measured against its yardstick in the same run:
+//  1. both runs are at least 100x faster than the step-by-step runs at the largest size
+//     these finish in reasonable time;
+//  2. from 10,000 to 99,999 clients (the most BAS:NUM can number) a run takes less than
+//     15x longer: near-linear.
+
+#include "MatchingData.h"
+#include "OracleMatchNewHousing.h"
+#include "OracleMatchPairs.h"
+#include "queue/MatchNewHousing.h"
+#include "queue/MatchPairs.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fund::store::ThreadState;
+using Run = int (*)(ThreadState&);
+using Clock = std::chrono::steady_clock;
+
+// One directory per run: a generated queue per size, made on first use, and the directory
+// each measured run works on, a fresh copy of it.
+class Files {
+public:
+    static Files& instance() {
+        static Files files;
+        return files;
+    }
+    ~Files() {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path freshCopy(int clients) {
+        const fs::path original = m_root / std::to_string(clients);
+        if (!fs::exists(original)) {
+            fs::create_directories(original);
+            ThreadState state(original);
+            fund::store::ProcedureFiles files(state, fund::store::Procedure::BrowseBase);
+            std::mt19937 random(static_cast<unsigned>(clients));
+            fund::testing::MatchingData::large(random, clients).write(state);
+        }
+        const fs::path work = m_root / "work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        for (const auto& entry : fs::directory_iterator(original)) {
+            fs::copy_file(entry.path(), work / entry.path().filename());
+        }
+        return work;
+    }
+
+private:
+    Files() {
+        std::string pattern = (fs::temp_directory_path() / "fund-matching-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_root = pattern;
+    }
+
+    fs::path m_root;
+};
+
+// Seconds of each benchmark's fastest iteration, for the figures printed at the end.
+std::map<std::string, double>& results() {
+    static std::map<std::string, double> r;
+    return r;
+}
+
+void matching(benchmark::State& state, const std::string& name, Run run) {
+    const int clients = static_cast<int>(state.range(0));
+    double best = 0;
+    for (auto _ : state) {
+        const fs::path dir = Files::instance().freshCopy(clients);
+        {
+            ThreadState thread(dir);
+            fund::store::ProcedureFiles files(thread, fund::store::Procedure::BrowseBase);
+            const auto start = Clock::now();
+            if (run(thread) != 0) {
+                state.SkipWithError("the run failed");
+                break;
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            best = best == 0 ? seconds : std::min(best, seconds);
+        }
+    }
+    results()[name + " " + std::to_string(clients)] = best;
+}
+
+void registerRun(const std::string& name, Run run, std::initializer_list<int> sizes, int iterations) {
+    for (int clients : sizes) {
+        benchmark::RegisterBenchmark(("Match" + name).c_str(), matching, name, run)
+            ->Arg(clients)
+            ->Iterations(iterations)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+constexpr int largest = 99999;
+
+void printFigures(const char* run) {
+    auto& r = results();
+    const std::string fast = std::string(run) + "/fast ";
+    const std::string oracle = std::string(run) + "/step-by-step ";
+    for (int clients : {largest, 10000, 1000}) {
+        const std::string size = std::to_string(clients);
+        if (r.count(fast + size) && r.count(oracle + size)) {
+            std::printf(
+                "%s, %d clients: step-by-step %.1f ms, fast %.2f ms\n  ratio step-by-step/fast = %.0f; goal "
+                ">= 100\n",
+                run, clients, r[oracle + size] * 1e3, r[fast + size] * 1e3,
+                r[oracle + size] / r[fast + size]);
+            break;
+        }
+    }
+    const std::string top = std::to_string(largest);
+    if (r.count(fast + "10000") && r.count(fast + top)) {
+        std::printf("%s, fast: %.1f ms (10,000 clients), %.1f ms (%d clients)\n  growth = %.1f; goal < 15\n",
+                    run, r[fast + "10000"] * 1e3, r[fast + top] * 1e3, largest,
+                    r[fast + top] / r[fast + "10000"]);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerRun("Pairs/fast", fund::queue::MatchPairs, {1000, 10000, largest}, 3);
+    registerRun("Pairs/step-by-step", fund::testing::OracleMatchPairs, {1000}, 1);
+    registerRun("NewHousing/fast", fund::queue::MatchNewHousing, {1000, 10000, largest}, 3);
+    registerRun("NewHousing/step-by-step", fund::testing::OracleMatchNewHousing, {1000, 10000}, 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n");
+    printFigures("Pairs");
+    printFigures("NewHousing");
+    benchmark::Shutdown();
+    return 0;
+}
