@@ -281,7 +281,8 @@ TEST_F(PreviewTest, ResizingLaysTheThumbnailsOutAgain) {
 
 TEST_F(PreviewTest, OnlyPrintAnswersCompleted) {
     const Pages pages(3);
-    store::ThreadState state(std::filesystem::temp_directory_path());
+    const TempDir dir;
+    store::ThreadState state(dir.path());
     const struct {
         const char* how;
         int response;

@@ -4,13 +4,17 @@
 #include "ReportFixture.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/report/PageStore.h"
+#include "platform/report/SharedPrinter.h"
 #include "reports/ProgressWindow.h"
 #include "reports/ReportDefinition.h"
 #include "reports/Reports.h"
 #include "store/Globals.h"
 
 #include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace fund::testing {
@@ -108,6 +112,16 @@ TEST_F(RunnerTest, PrintChosenInThePreviewPrintsEveryPageOnceInOrder) {
     EXPECT_EQ(state->CallResponse, store::RequestCompleted);
     const QStringList pages = pdfPages(printedFile());
     ASSERT_EQ(pages.size(), 3);
+    // printed on sheets turned for the layout, the printer setup left as the user chose it
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {printedFile()});
+    info.waitForFinished(30000);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
+            .match(QString::fromUtf8(info.readAll()));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+    EXPECT_EQ(report::sharedPrinter().pageLayout().orientation(), QPageLayout::Portrait);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Список пар клиентов")));
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Пара ") + QString::number(4 * i + 1)));

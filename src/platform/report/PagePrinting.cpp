@@ -15,9 +15,13 @@ bool printPages(QPrinter& printer, const std::vector<std::string>& names) {
     if (!first) {
         return false;
     }
+    // the report's orientation for this job only: the printer setup keeps the user's
+    const QPageLayout::Orientation chosen = printer.pageLayout().orientation();
     printer.setPageOrientation(first->orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                             : QPageLayout::Portrait);
-    return paintPages(printer, names);
+    const bool printed = paintPages(printer, names);
+    printer.setPageOrientation(chosen);
+    return printed;
 }
 
 } // namespace fund::report
