@@ -36,6 +36,17 @@ struct BrowseDefinition {
     // For a list limited to the records of a parent: the parent key value it depends on
     // now. When it differs from the one the page was filled for, the page starts again.
     std::function<std::string(store::ThreadState&)> rangeValue;
+    // The sort order (1-based) while the sheet has no tab selected; 0 takes the first tab's.
+    int noTabOrder = 0;
+
+    // What a window adds to the engine's steps, each optional: at the start of RefreshList;
+    // before the action of every button, ahead of SyncHighlighted; at the start of
+    // BuildStopTable, a pass over the whole active key (false: reading failed, so message 35
+    // and the window closes); after the handling of NewSelection.
+    std::function<void(store::ThreadState&)> beforeRefresh;
+    std::function<void(store::ThreadState&)> beforeButton;
+    std::function<bool(store::ThreadState&, int key)> totalsPass;
+    std::function<void(store::ThreadState&)> afterNewSelection;
 };
 
 } // namespace fund::engines

@@ -443,6 +443,10 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
 }
 
 void BrowseEngine::BuildStopTable() {
+    if (m_definition.totalsPass && !m_definition.totalsPass(m_state, activeKey())) {
+        retrievalError();
+        return;
+    }
     const int field = keyField();
     const SortOrder& sortOrder = order();
     const bool withStops = sortOrder.stops != StopKind::None && field >= 0;
@@ -506,7 +510,8 @@ void BrowseEngine::ApplySortOrder() {
         }
     }
     const int orders = std::max(1, static_cast<int>(m_definition.sortOrders.size()));
-    m_list.sortOrder = std::clamp(m_host.selectedTab(), 1, orders);
+    const int tab = m_host.selectedTab();
+    m_list.sortOrder = std::clamp(tab < 1 && m_definition.noTabOrder > 0 ? m_definition.noTabOrder : tab, 1, orders);
 
     if (m_list.sortOrder != m_list.lastSortOrder || m_list.changed || m_list.forceRefresh) {
         SyncHighlighted();
@@ -531,6 +536,9 @@ void BrowseEngine::ApplySortOrder() {
 void BrowseEngine::RefreshList() {
     if (m_host.validatingAllFields()) {
         return;
+    }
+    if (m_definition.beforeRefresh) {
+        m_definition.beforeRefresh(m_state);
     }
     ApplySortOrder();
     m_listBox.setThumb(m_list.thumbPosition);
@@ -569,6 +577,18 @@ void BrowseEngine::sheetEvent() {
     RefreshList();
 }
 
+void BrowseEngine::ownButton(const std::function<void()>& action) {
+    if (m_finished) {
+        return; // events still queued when the window closed
+    }
+    if (m_definition.beforeButton) {
+        m_definition.beforeButton(m_state);
+    }
+    SyncHighlighted();
+    action();
+    m_listBox.redisplay();
+}
+
 void BrowseEngine::listEvent(const ui::ListBoxEvent& event) {
     if (m_finished) {
         return; // events still queued when the window closed
@@ -603,8 +623,15 @@ void BrowseEngine::newSelection(const ui::ListBoxEvent& event) {
     m_list.selectionPosted = false;
     if (event.keyCode == KeyCode::MouseRight) {
         contextMenu();
-        return;
+    } else {
+        highlightChanged();
     }
+    if (m_definition.afterNewSelection) {
+        m_definition.afterNewSelection(m_state);
+    }
+}
+
+void BrowseEngine::highlightChanged() {
     if (!m_page.empty()) {
         m_list.currentChoice = std::clamp(m_listBox.highlightedRow(), 1, m_page.count());
         RowToRecord(m_page.at(m_list.currentChoice));
@@ -748,6 +775,9 @@ void BrowseEngine::thumbDrag(int position) {
 void BrowseEngine::accepted(ListButton button) {
     if (m_finished) {
         return; // events still queued when the window closed
+    }
+    if (m_definition.beforeButton) {
+        m_definition.beforeButton(m_state);
     }
     switch (button) {
     case ListButton::Select:

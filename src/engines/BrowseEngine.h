@@ -15,6 +15,7 @@
 #include "store/OpenFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
     void accepted(ListButton button);
     // Accepted, NewSelection, TabChanging or Selected of the sort-order sheet.
     void sheetEvent();
+    // Accepted of a button the window adds: prepared as the engine's own buttons are
+    // (beforeButton, SyncHighlighted), then `action`.
+    void ownButton(const std::function<void()>& action);
     // Window closing: counts the file down and leaves the response in CallResponse.
     // Returns the response.
     int finish();
@@ -87,6 +91,7 @@ private:
     void retrievalError();
     void setChangeDelete(bool enabled);
     void newSelection(const ui::ListBoxEvent& event);
+    void highlightChanged();
     void contextMenu();
     void alertKey(const ui::ListBoxEvent& event);
     void locate(char32_t character);

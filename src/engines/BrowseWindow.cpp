@@ -63,6 +63,9 @@ void BrowseWindow::build() {
         m_list->armAlertKey(key);
     }
     layout->addWidget(m_list, 1);
+    if (m_spec.addControls) {
+        m_spec.addControls(*this, *layout);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -197,7 +200,7 @@ void BrowseWindow::closeWindow() {
 }
 
 int BrowseWindow::selectedTab() const {
-    return std::max(1, m_sheet->selectedTab());
+    return m_sheet->selectedTab(); // 0 without a selected tab: the engine decides
 }
 
 void BrowseWindow::focusList() {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,9 +29,12 @@ class PushButton;
 class Sheet;
 } // namespace fund::ui
 
+class QVBoxLayout;
+
 namespace fund::engines {
 
 class BrowseEngine;
+class BrowseWindow;
 class PageModel;
 
 struct ListButtonSpec {
@@ -53,6 +57,9 @@ struct BrowseWindowSpec {
     std::vector<Tab> tabs; // one per sort order
     std::vector<ListButtonSpec> buttons;
     QSize size{200, 180}; // dialog units
+    // The controls a list adds of its own, put on the layout between the list box and the
+    // engine's buttons; the engine exists once the window is built, not yet in here.
+    std::function<void(BrowseWindow& window, QVBoxLayout& layout)> addControls;
 };
 
 class BrowseWindow final : public QDialog, private BrowseHost {

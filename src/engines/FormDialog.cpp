@@ -4,8 +4,12 @@
 #include "engines/RecordFieldBinding.h"
 #include "platform/ui/AcceptAllPass.h"
 #include "platform/ui/BusyCursor.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/DisplayString.h"
 #include "platform/ui/EntryField.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/OptionBox.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
@@ -16,6 +20,8 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace fund::engines {
 
@@ -46,23 +52,19 @@ int FormDialog::run(store::ThreadState& state, FormWindowSpec spec, QWidget* par
 void FormDialog::build() {
     auto* layout = new QVBoxLayout(this);
     m_sheet = new ui::Sheet(m_spec.sheetLabel, this);
-    QWidget* page = m_sheet->addSheetTab(m_spec.tabLabel, m_spec.tabCaption);
-    auto* fields = new QFormLayout(page);
-    const driver::FileSpec& fileSpec = m_state.file(m_spec.definition.file).spec();
-    driver::RecordBuffer& record = m_state.buffer(m_spec.definition.file);
+    std::vector<FormTabSpec> tabs = m_spec.tabs;
+    if (tabs.empty()) {
+        tabs.push_back({m_spec.tabLabel, m_spec.tabCaption});
+    }
+    std::vector<std::pair<QWidget*, QFormLayout*>> pages;
+    for (const FormTabSpec& tab : tabs) {
+        QWidget* page = m_sheet->addSheetTab(tab.label, tab.caption);
+        pages.emplace_back(page, new QFormLayout(page));
+    }
     for (const FormFieldSpec& f : m_spec.fields) {
-        auto* prompt = new QLabel(f.prompt, page);
-        prompt->setObjectName(f.promptLabel);
-        auto* entry = new ui::EntryField(f.entryLabel, f.picture, page);
-        entry->bind(bindField(fileSpec, record, f.field));
-        prompt->setBuddy(entry);
-        if (m_engine->dittoArmed(f.field)) {
-            entry->armAlertKey(m_spec.definition.dittoKey);
-        }
-        connect(entry, &ui::EntryField::alertKey, this,
-                [this, field = f.field](int code) { m_engine->dittoKey(code, field); });
-        fields->addRow(prompt, entry);
-        m_entries.push_back(entry);
+        const auto& [page, fields] = pages.at(static_cast<std::size_t>(std::clamp(
+            f.tab, 0, static_cast<int>(pages.size()) - 1)));
+        addField(f, page, *fields);
     }
     layout->addWidget(m_sheet, 1);
     const auto redisplayOnSheet = [this] { redisplay(); };
@@ -74,6 +76,12 @@ void FormDialog::build() {
     buttons->addStretch(1);
     auto* ok = new ui::PushButton(m_spec.okLabel, m_spec.okText, this);
     ok->setDefaultButton(true);
+    if (m_spec.okSelected) {
+        connect(ok, &ui::PushButton::selected, this, [this] {
+            m_spec.okSelected(m_state);
+            redisplay();
+        });
+    }
     connect(ok, &ui::PushButton::accepted, this, [this] { m_engine->okPressed(); });
     buttons->addWidget(ok);
     auto* cancel = new ui::PushButton(m_spec.cancelLabel, m_spec.cancelText, this);
@@ -88,6 +96,100 @@ void FormDialog::build() {
     m_acceptAll = new ui::AcceptAllPass(this);
     connect(m_acceptAll, &ui::AcceptAllPass::completed, this, [this] { m_engine->completed(); });
     resize(ui::DialogUnits::of(this).toPixels(m_spec.size));
+}
+
+void FormDialog::addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fields) {
+    const driver::FileSpec& fileSpec = m_state.file(m_spec.definition.file).spec();
+    driver::RecordBuffer& record = m_state.buffer(m_spec.definition.file);
+    ui::ValueBinding binding = bindField(fileSpec, record, f.field);
+    switch (f.kind) {
+    case FormFieldKind::CheckBox: {
+        auto* box = new ui::CheckBox(f.entryLabel, f.prompt, page);
+        box->bind(std::move(binding));
+        fields.addRow(box);
+        m_checks.push_back(box);
+        return;
+    }
+    case FormFieldKind::Option: {
+        auto* box = new ui::OptionBox(f.entryLabel, f.prompt, page);
+        for (const FormOptionSpec& option : f.options) {
+            box->addOption(option.label, option.text, numbers::Decimal(option.value));
+        }
+        box->bind(std::move(binding));
+        fields.addRow(box);
+        m_options.push_back(box);
+        return;
+    }
+    case FormFieldKind::Display: {
+        auto* prompt = new QLabel(f.prompt, page);
+        prompt->setObjectName(f.promptLabel);
+        auto* display = new ui::DisplayString(f.entryLabel, QString(), page);
+        display->bindValue(f.picture, binding.read);
+        if (f.emphasized) {
+            display->setBold(true);
+            display->setColor(Qt::red);
+        }
+        display->redisplay();
+        fields.addRow(prompt, display);
+        m_displays.push_back(display);
+        return;
+    }
+    case FormFieldKind::Entry:
+        break;
+    }
+    auto* prompt = new QLabel(f.prompt, page);
+    prompt->setObjectName(f.promptLabel);
+    auto* entry = new ui::EntryField(f.entryLabel, f.picture, page);
+    if (f.check) {
+        binding.write = [this, check = f.check, write = std::move(binding.write)](const picture::Value& value) {
+            std::string why = check(m_state, value);
+            if (!why.empty()) {
+                m_checkRefusal = QString::fromStdString(why);
+                return why;
+            }
+            return write(value);
+        };
+        connect(entry, &ui::EntryField::rejected, this, [this, entry] { refuseChecked(entry); });
+    }
+    entry->bind(std::move(binding));
+    prompt->setBuddy(entry);
+    if (m_engine->dittoArmed(f.field)) {
+        entry->armAlertKey(m_spec.definition.dittoKey);
+    }
+    connect(entry, &ui::EntryField::alertKey, this,
+            [this, field = f.field](int code) { m_engine->dittoKey(code, field); });
+    if (f.accepted) {
+        connect(entry, &ui::EntryField::accepted, this, [this, accepted = f.accepted] {
+            accepted(m_state);
+            redisplay();
+        });
+    }
+    if (f.selected) {
+        connect(entry, &ui::EntryField::selected, this, [this, selected = f.selected] {
+            selected(m_state, this);
+            redisplay();
+        });
+    }
+    fields.addRow(prompt, entry);
+    m_entries.push_back(entry);
+}
+
+void FormDialog::refuseChecked(ui::EntryField* entry) {
+    if (m_checkRefusal.isEmpty()) {
+        return; // refused by its picture: the plain beep
+    }
+    const QString why = std::exchange(m_checkRefusal, QString());
+    entry->setText(entry->rejectedText()); // the user corrects what he typed
+    // later: the refusal may come while the focus is still moving
+    QMetaObject::invokeMethod(
+        this,
+        [why] {
+            ui::MessageBoxSpec box;
+            box.title = "Неверное значение";
+            box.text = why.toStdString();
+            ui::messageService().show(box);
+        },
+        Qt::QueuedConnection);
 }
 
 void FormDialog::showEvent(QShowEvent* event) {
@@ -127,6 +229,16 @@ void FormDialog::setTitle(const std::string& utf8) {
 }
 
 void FormDialog::redisplay() {
+    for (ui::DisplayString* display : m_displays) {
+        display->redisplay();
+    }
+    for (ui::CheckBox* box : m_checks) {
+        box->redisplay();
+    }
+    for (ui::OptionBox* box : m_options) {
+        box->redisplay();
+    }
+    // while all fields are accepted in turn, the later ones still hold what was typed
     if (m_acceptAll != nullptr && m_acceptAll->running()) {
         return;
     }

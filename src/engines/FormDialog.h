@@ -6,10 +6,12 @@
 
 #include "engines/FormDefinition.h"
 #include "engines/FormHost.h"
+#include "platform/picture/Picture.h"
 
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +23,32 @@ class ThreadState;
 namespace fund::ui {
 class AcceptAllPass;
 class BusyCursor;
+class CheckBox;
+class DisplayString;
 class EntryField;
+class OptionBox;
 class PushButton;
 class Sheet;
 } // namespace fund::ui
 
+class QFormLayout;
+
 namespace fund::engines {
 
 class FormEngine;
+
+enum class FormFieldKind {
+    Entry,    // an entry field through its picture
+    Display,  // a value the form computes, shown through its picture
+    CheckBox, // the prompt is the box's text; ticked stores 1, else 0
+    Option,   // an option box titled by the prompt, one radio button per option
+};
+
+struct FormOptionSpec {
+    QString label; // object name
+    QString text;
+    int value = 0;
+};
 
 struct FormFieldSpec {
     int field = 0;       // of the file's record
@@ -36,6 +56,22 @@ struct FormFieldSpec {
     QString prompt;
     QString entryLabel;
     std::string picture;
+    FormFieldKind kind = FormFieldKind::Entry;
+    int tab = 0;             // index into FormWindowSpec::tabs
+    bool emphasized = false; // drawn in bold red
+    std::vector<FormOptionSpec> options{};
+    // Entry events, when given: the field accepted its value; the user moved into the field
+    // (the form is the parent for a lookup window).
+    std::function<void(store::ThreadState&)> accepted{};
+    std::function<void(store::ThreadState&, QWidget* form)> selected{};
+    // Refuses a value that the field itself would take: the reason, shown in a message box
+    // while the typed text stays for the user to correct; empty takes the value.
+    std::function<std::string(store::ThreadState&, const picture::Value&)> check{};
+};
+
+struct FormTabSpec {
+    QString label; // object name of the tab's page
+    QString caption;
 };
 
 struct FormWindowSpec {
@@ -45,6 +81,7 @@ struct FormWindowSpec {
     QString sheetLabel = QStringLiteral("CURRENTTAB");
     QString tabLabel = QStringLiteral("TAB:1");
     QString tabCaption;
+    std::vector<FormTabSpec> tabs; // empty: one tab, tabLabel and tabCaption
     std::vector<FormFieldSpec> fields;
     QString okLabel = QStringLiteral("OK");
     QString okText;
@@ -53,6 +90,8 @@ struct FormWindowSpec {
     QString helpLabel = QStringLiteral("HELP");
     QString helpText;    // empty: no Help button
     QSize size{180, 80}; // dialog units
+    // The OK button received the focus.
+    std::function<void(store::ThreadState&)> okSelected;
 };
 
 class FormDialog final : public QDialog, private FormHost {
@@ -69,6 +108,7 @@ public:
 
     FormEngine& engine() { return *m_engine; }
     ui::EntryField* entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
+    ui::Sheet* sheet() const { return m_sheet; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,6 +118,8 @@ protected:
 
 private:
     void build();
+    void addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fields);
+    void refuseChecked(ui::EntryField* entry);
 
     // FormHost
     void setTitle(const std::string& utf8) override;
@@ -93,6 +135,10 @@ private:
     std::unique_ptr<FormEngine> m_engine;
     ui::Sheet* m_sheet = nullptr;
     std::vector<ui::EntryField*> m_entries;
+    std::vector<ui::DisplayString*> m_displays;
+    std::vector<ui::CheckBox*> m_checks;
+    std::vector<ui::OptionBox*> m_options;
+    QString m_checkRefusal; // why the last check refused, until the user is told
     ui::AcceptAllPass* m_acceptAll = nullptr;
     std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
     bool m_opened = false;
