@@ -72,13 +72,12 @@ ui::ValueBinding intBinding(int& value) {
 
 } // namespace
 
-PreviewWindow::PreviewWindow(const report::PreviewQueue& queue, QWidget* parent)
-    : QDialog(parent), m_queue(queue) {
+PreviewWindow::PreviewWindow(const report::PreviewQueue& queue, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PREVIEW:WINDOW"));
     setWindowTitle(QStringLiteral("Report Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    for (const report::PreviewEntry& entry : m_queue) {
+    for (const report::PreviewEntry& entry : queue) {
         m_names.push_back(entry.PRINTPREVIEWIMAGE);
     }
     m_pageCount = static_cast<int>(m_names.size());

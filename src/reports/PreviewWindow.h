@@ -77,7 +77,6 @@ private:
     void clickThumbnail(int cell);
     int cellsShown() const { return static_cast<int>(m_images.size()); }
 
-    const report::PreviewQueue& m_queue;
     std::vector<std::string> m_names;
     int m_current = 1;
     int m_pageCount = 0;
