@@ -5,7 +5,9 @@
 #include "store/ThreadState.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -56,12 +58,12 @@ private:
     std::int64_t m_counter = 1;
 };
 
-bool wantsSomething(const Base& c) {
+bool wishIsComplete(const Base& c) {
     return c.KOLKOM != 0 && c.ETAG != 0 && !comparedDistrict(c.REGION.bytes()).empty();
 }
 
 bool mayBeServed(const Base& c) {
-    return c.NOW == 0 && c.IND == 0 && wantsSomething(c);
+    return c.NOW == 0 && c.IND == 0 && wishIsComplete(c);
 }
 
 // Apartments that no wish with rooms, floor and district filled in could ever match are
