@@ -145,7 +145,7 @@ void PreviewWindow::buildMenus() {
     print->setObjectName(QStringLiteral("PRINT"));
     print->setStatusTip(QStringLiteral("Print the report"));
     connect(print, &QAction::triggered, this, [this] { this->print(); });
-    QAction* pdf = file->addAction(QStringLiteral("Save as &PDF…"));
+    QAction* pdf = file->addAction(QStringLiteral("&Save as PDF…"));
     pdf->setObjectName(QStringLiteral("SAVEPDF"));
     pdf->setStatusTip(QStringLiteral("Save the report as a PDF file without printing it"));
     connect(pdf, &QAction::triggered, this, [this] { saveAsPdf(); });
