@@ -56,6 +56,10 @@ struct KillCase {
     Run run;
 };
 
+std::ostream& operator<<(std::ostream& out, const KillCase& c) {
+    return out << c.name;
+}
+
 class MatchingKillTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(MatchingKillTest, KilledRunLeavesTheFilesAsBeforeOrAsAfter) {
