@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation poppler-utils
+  librsvg2-bin  # renders the 64x64 icon of the desktop entry
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,56 @@
+# What `cmake --install` puts where, and the Debian package CPack makes of it:
+# the program, its launcher and the demo tool in bin, the desktop entry and its icons,
+# and the documents under share/doc/housingfund.
+include(GNUInstallDirs)
+
+set(FUND_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(FUND_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/housingfund)
+
+install(TARGETS housingfund housingfund-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# the desktop entry starts the program through it, in the user's working directory
+install(PROGRAMS ${FUND_PACKAGING_DIR}/housingfund-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${FUND_PACKAGING_DIR}/housingfund.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${FUND_PACKAGING_DIR}/housingfund.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Menus that do not draw SVG take the 64x64 picture rendered from the same drawing.
+find_program(RSVG_CONVERT rsvg-convert)
+if(RSVG_CONVERT)
+  set(FUND_ICON_PNG ${PROJECT_BINARY_DIR}/packaging/housingfund.png)
+  add_custom_command(OUTPUT ${FUND_ICON_PNG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND ${RSVG_CONVERT} -w 64 -h 64 -o ${FUND_ICON_PNG} ${FUND_PACKAGING_DIR}/housingfund.svg
+    DEPENDS ${FUND_PACKAGING_DIR}/housingfund.svg
+    COMMENT "Rendering the 64x64 icon")
+  add_custom_target(housingfund_icon ALL DEPENDS ${FUND_ICON_PNG})
+  install(FILES ${FUND_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+else()
+  message(STATUS "rsvg-convert not found: only the scalable icon is installed (scripts/install-deps.sh brings it)")
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${FUND_DOC_DIR})
+# read at install time, so documents added later need no new configure
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${FUND_DOC_DIR} FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${FUND_DOC_DIR})
+
+# cpack -G DEB in a Release build directory makes housingfund_<version>_<arch>.deb.
+set(CPACK_PACKAGE_NAME housingfund)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Housing fund developers")
+set(CPACK_PACKAGE_CONTACT "Housing fund developers <dev@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client queue and housing matching of a housing construction fund")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A desktop database application for a housing construction fund: the client queue in six\n\
+sort orders with the fund's remaining credit, pair matching and new-housing matching,\n\
+booking a new apartment, the reference files (districts, credit amounts, new buildings),\n\
+and the printed queue list, contracts and pair list through a print preview. The data\n\
+files live in the working directory; housingfund-demo fills a new one with a sample.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Housing fund developers <dev@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# the report layouts are measured in these fonts (Arial is served by Liberation Sans)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
