@@ -7,6 +7,7 @@
 #include "store/OpenFiles.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,17 @@ struct SortOrder {
     std::string filter; // filter expression over the thread's names; empty for none
 };
 
-enum class MenuLanguage { English, Russian };
+// None: a right click shows no menu.
+enum class MenuLanguage { English, Russian, None };
+
+// Context menu captions a list names itself: Insert, Change, Delete, Select. An empty
+// Select leaves the separator and the Select item out.
+struct MenuCaptions {
+    std::string insert;
+    std::string change;
+    std::string remove;
+    std::string select;
+};
 
 struct BrowseDefinition {
     store::FileId file = store::FileId::Region;
@@ -31,6 +42,9 @@ struct BrowseDefinition {
     std::vector<SortOrder> sortOrders; // one per tab of the sheet
     std::vector<int> displayFields;    // fields of the record, in column order
     MenuLanguage menu = MenuLanguage::Russian;
+    std::optional<MenuCaptions> menuCaptions; // in place of those of `menu`
+    // A further list of a window whose first list holds the window's files.
+    bool sharesFiles = false;
     // The list's form, called with CallRequest set; it leaves CallResponse.
     std::function<void(store::ThreadState&)> form;
     // For a list limited to the records of a parent: the parent key value it depends on
@@ -42,11 +56,12 @@ struct BrowseDefinition {
     // What a window adds to the engine's steps, each optional: at the start of RefreshList;
     // before the action of every button, ahead of SyncHighlighted; at the start of
     // BuildStopTable, a pass over the whole active key (false: reading failed, so message 35
-    // and the window closes); after the handling of NewSelection.
+    // and the window closes); after the handling of NewSelection; at the end of RefreshList.
     std::function<void(store::ThreadState&)> beforeRefresh;
     std::function<void(store::ThreadState&)> beforeButton;
     std::function<bool(store::ThreadState&, int key)> totalsPass;
     std::function<void(store::ThreadState&)> afterNewSelection;
+    std::function<void(store::ThreadState&)> afterRefresh;
 };
 
 } // namespace fund::engines

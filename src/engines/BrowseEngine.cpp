@@ -65,7 +65,9 @@ BrowseEngine::BrowseEngine(store::ThreadState& state, BrowseDefinition definitio
     m_list.response = store::RequestCancelled;
     m_state.CallRequest = 0;
     m_state.CallResponse = 0;
-    m_files.emplace(m_state, m_definition.procedure);
+    if (!m_definition.sharesFiles) {
+        m_files.emplace(m_state, m_definition.procedure);
+    }
     m_list.stopTable.resize(m_definition.sortOrders.size());
     compileFilters();
     if (selectMode()) {
@@ -545,6 +547,9 @@ void BrowseEngine::RefreshList() {
     m_host.redisplay();
     m_listBox.redisplay();
     m_list.forceRefresh = false;
+    if (m_definition.afterRefresh) {
+        m_definition.afterRefresh(m_state);
+    }
 }
 
 void BrowseEngine::openWindow() {
@@ -657,15 +662,18 @@ void BrowseEngine::highlightChanged() {
 }
 
 void BrowseEngine::contextMenu() {
+    if (m_definition.menu == MenuLanguage::None) {
+        return;
+    }
     const bool english = m_definition.menu == MenuLanguage::English;
-    const std::string insert = english ? "&Insert" : "&Добавить";
-    const std::string change = english ? "&Change" : "&Изменить";
-    const std::string remove = english ? "&Delete" : "&Удалить";
-    const std::string select = english ? "&Select" : "&Выбрать";
-    if (!m_page.empty()) {
-        m_list.popupText = insert + "|" + change + "|" + remove + "|-|" + (selectMode() ? "" : "~") + select;
-    } else {
-        m_list.popupText = insert + "|~" + change + "|~" + remove + "|-|~" + select;
+    const MenuCaptions captions = m_definition.menuCaptions.value_or(
+        english ? MenuCaptions{"&Insert", "&Change", "&Delete", "&Select"}
+                : MenuCaptions{"&Добавить", "&Изменить", "&Удалить", "&Выбрать"});
+    const std::string disabled = m_page.empty() ? "~" : "";
+    m_list.popupText = captions.insert + "|" + disabled + captions.change + "|" + disabled + captions.remove;
+    if (!captions.select.empty()) {
+        const std::string greyed = selectMode() && !m_page.empty() ? "" : "~";
+        m_list.popupText += "|-|" + greyed + captions.select;
     }
     switch (m_host.popupMenu(m_list.popupText)) {
     case 1:
