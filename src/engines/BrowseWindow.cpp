@@ -73,6 +73,9 @@ void BrowseWindow::build() {
         auto* pushButton = new ui::PushButton(b.label, b.text, this);
         m_buttons[b.button] = pushButton;
         buttons->addWidget(pushButton);
+        if (b.hidden) {
+            pushButton->hide();
+        }
         connect(pushButton, &ui::PushButton::accepted, this, [this, which = b.button] {
             if (m_engine) {
                 m_engine->accepted(which);

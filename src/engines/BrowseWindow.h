@@ -41,6 +41,7 @@ struct ListButtonSpec {
     ListButton button;
     QString label; // the control's object name
     QString text;
+    bool hidden = false; // still receives the Accepted events posted to it
 };
 
 struct BrowseWindowSpec {

@@ -32,6 +32,9 @@ struct FormDefinition {
     // when the form ends without completing.
     std::function<bool(store::ThreadState&)> saveInsert;
     std::function<void(store::ThreadState&)> removeAdded;
+    // The delete in place of the file's GuardedDelete, for a form whose delete changes more
+    // than its own record: 0 done, 1 failed (the user has been told, nothing changed).
+    std::function<int(store::ThreadState&)> deleteRecord;
 };
 
 } // namespace fund::engines

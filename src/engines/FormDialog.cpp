@@ -16,6 +16,7 @@
 #include "store/ThreadState.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
@@ -24,6 +25,31 @@
 #include <utility>
 
 namespace fund::engines {
+
+// One tab of the form: rows of prompt and field, or a grid when its fields give cells.
+struct FormPage {
+    QWidget* widget = nullptr;
+    QFormLayout* form = nullptr;
+    QGridLayout* grid = nullptr;
+    int nextRow = 0;
+
+    void place(const FormFieldSpec& f, QWidget* prompt, QWidget* control) {
+        if (form != nullptr) {
+            if (prompt != nullptr) {
+                form->addRow(prompt, control);
+            } else {
+                form->addRow(control);
+            }
+            return;
+        }
+        const int row = f.row >= 0 ? f.row : nextRow;
+        nextRow = std::max(nextRow, row + 1);
+        if (prompt != nullptr) {
+            grid->addWidget(prompt, row, std::max(0, f.column - 1));
+        }
+        grid->addWidget(control, row, f.column, 1, std::max(1, f.columnSpan));
+    }
+};
 
 FormDialog::FormDialog(store::ThreadState& state, FormWindowSpec spec, QWidget* parent)
     : QDialog(parent), m_state(state), m_spec(std::move(spec)) {
@@ -56,15 +82,24 @@ void FormDialog::build() {
     if (tabs.empty()) {
         tabs.push_back({m_spec.tabLabel, m_spec.tabCaption});
     }
-    std::vector<std::pair<QWidget*, QFormLayout*>> pages;
-    for (const FormTabSpec& tab : tabs) {
-        QWidget* page = m_sheet->addSheetTab(tab.label, tab.caption);
-        pages.emplace_back(page, new QFormLayout(page));
+    const auto tabOf = [&tabs](const FormFieldSpec& f) {
+        return static_cast<std::size_t>(std::clamp(f.tab, 0, static_cast<int>(tabs.size()) - 1));
+    };
+    std::vector<FormPage> pages;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        FormPage page;
+        page.widget = m_sheet->addSheetTab(tabs[i].label, tabs[i].caption);
+        const bool grid = std::any_of(m_spec.fields.begin(), m_spec.fields.end(),
+                                      [&](const FormFieldSpec& f) { return tabOf(f) == i && f.row >= 0; });
+        if (grid) {
+            page.grid = new QGridLayout(page.widget);
+        } else {
+            page.form = new QFormLayout(page.widget);
+        }
+        pages.push_back(page);
     }
     for (const FormFieldSpec& f : m_spec.fields) {
-        const auto& [page, fields] = pages.at(static_cast<std::size_t>(std::clamp(
-            f.tab, 0, static_cast<int>(pages.size()) - 1)));
-        addField(f, page, *fields);
+        addField(f, pages[tabOf(f)]);
     }
     layout->addWidget(m_sheet, 1);
     const auto redisplayOnSheet = [this] { redisplay(); };
@@ -82,7 +117,12 @@ void FormDialog::build() {
             redisplay();
         });
     }
-    connect(ok, &ui::PushButton::accepted, this, [this] { m_engine->okPressed(); });
+    connect(ok, &ui::PushButton::accepted, this, [this] {
+        m_engine->okPressed();
+        if (m_spec.okPressed) {
+            m_spec.okPressed(m_state);
+        }
+    });
     buttons->addWidget(ok);
     auto* cancel = new ui::PushButton(m_spec.cancelLabel, m_spec.cancelText, this);
     connect(cancel, &ui::PushButton::accepted, this, [this] { m_engine->cancelPressed(); });
@@ -98,15 +138,22 @@ void FormDialog::build() {
     resize(ui::DialogUnits::of(this).toPixels(m_spec.size));
 }
 
-void FormDialog::addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fields) {
+void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
+    QWidget* page = fields.widget;
+    if (f.kind == FormFieldKind::Text) {
+        auto* text = new QLabel(f.prompt, page);
+        text->setObjectName(f.promptLabel);
+        fields.place(f, nullptr, text);
+        return;
+    }
     const driver::FileSpec& fileSpec = m_state.file(m_spec.definition.file).spec();
     driver::RecordBuffer& record = m_state.buffer(m_spec.definition.file);
-    ui::ValueBinding binding = bindField(fileSpec, record, f.field);
+    ui::ValueBinding binding = f.variable.read ? f.variable : bindField(fileSpec, record, f.field);
     switch (f.kind) {
     case FormFieldKind::CheckBox: {
         auto* box = new ui::CheckBox(f.entryLabel, f.prompt, page);
         box->bind(std::move(binding));
-        fields.addRow(box);
+        fields.place(f, nullptr, box);
         m_checks.push_back(box);
         return;
     }
@@ -116,7 +163,7 @@ void FormDialog::addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fi
             box->addOption(option.label, option.text, numbers::Decimal(option.value));
         }
         box->bind(std::move(binding));
-        fields.addRow(box);
+        fields.place(f, nullptr, box);
         m_options.push_back(box);
         return;
     }
@@ -130,16 +177,25 @@ void FormDialog::addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fi
             display->setColor(Qt::red);
         }
         display->redisplay();
-        fields.addRow(prompt, display);
+        fields.place(f, prompt, display);
         m_displays.push_back(display);
         return;
     }
     case FormFieldKind::Entry:
+    case FormFieldKind::Text:
         break;
     }
-    auto* prompt = new QLabel(f.prompt, page);
-    prompt->setObjectName(f.promptLabel);
+    // a field beside another on a grid may go without a prompt of its own
+    QLabel* prompt = nullptr;
+    if (fields.form != nullptr || !f.prompt.isEmpty() || !f.promptLabel.isEmpty()) {
+        prompt = new QLabel(f.prompt, page);
+        prompt->setObjectName(f.promptLabel);
+    }
     auto* entry = new ui::EntryField(f.entryLabel, f.picture, page);
+    if (!f.hint.isEmpty()) {
+        entry->setToolTip(f.hint);
+        entry->setStatusTip(f.hint);
+    }
     if (f.check) {
         binding.write = [this, check = f.check, write = std::move(binding.write)](const picture::Value& value) {
             std::string why = check(m_state, value);
@@ -152,17 +208,23 @@ void FormDialog::addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fi
         connect(entry, &ui::EntryField::rejected, this, [this, entry] { refuseChecked(entry); });
     }
     entry->bind(std::move(binding));
-    prompt->setBuddy(entry);
+    if (prompt != nullptr) {
+        prompt->setBuddy(entry);
+    }
     if (m_engine->dittoArmed(f.field)) {
         entry->armAlertKey(m_spec.definition.dittoKey);
     }
     connect(entry, &ui::EntryField::alertKey, this,
             [this, field = f.field](int code) { m_engine->dittoKey(code, field); });
     if (f.accepted) {
-        connect(entry, &ui::EntryField::accepted, this, [this, accepted = f.accepted] {
-            accepted(m_state);
-            redisplay();
-        });
+        connect(entry, &ui::EntryField::accepted, this,
+                [this, accepted = f.accepted, inPass = f.acceptedInPass] {
+                    if (!inPass && m_acceptAll != nullptr && m_acceptAll->running()) {
+                        return;
+                    }
+                    accepted(m_state);
+                    redisplay();
+                });
     }
     if (f.selected) {
         connect(entry, &ui::EntryField::selected, this, [this, selected = f.selected] {
@@ -170,7 +232,7 @@ void FormDialog::addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fi
             redisplay();
         });
     }
-    fields.addRow(prompt, entry);
+    fields.place(f, prompt, entry);
     m_entries.push_back(entry);
 }
 
@@ -201,6 +263,10 @@ void FormDialog::showEvent(QShowEvent* event) {
     auto* resizer = new ui::Resizer(this);
     connect(resizer, &ui::Resizer::sized, this, [this] { m_engine->sized(); });
     m_engine->openWindow();
+    if (m_spec.opened) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_spec.opened(*this); }, Qt::QueuedConnection);
+    }
 }
 
 bool FormDialog::event(QEvent* event) {

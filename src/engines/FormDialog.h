@@ -7,6 +7,7 @@
 #include "engines/FormDefinition.h"
 #include "engines/FormHost.h"
 #include "platform/picture/Picture.h"
+#include "platform/ui/ValueBinding.h"
 
 #include <QDialog>
 #include <QSize>
@@ -31,17 +32,18 @@ class PushButton;
 class Sheet;
 } // namespace fund::ui
 
-class QFormLayout;
-
 namespace fund::engines {
 
+class FormDialog;
 class FormEngine;
+struct FormPage;
 
 enum class FormFieldKind {
     Entry,    // an entry field through its picture
     Display,  // a value the form computes, shown through its picture
     CheckBox, // the prompt is the box's text; ticked stores 1, else 0
     Option,   // an option box titled by the prompt, one radio button per option
+    Text,     // a line of text: the prompt alone
 };
 
 struct FormOptionSpec {
@@ -67,6 +69,17 @@ struct FormFieldSpec {
     // Refuses a value that the field itself would take: the reason, shown in a message box
     // while the typed text stays for the user to correct; empty takes the value.
     std::function<std::string(store::ThreadState&, const picture::Value&)> check{};
+    // false: `accepted` runs for the user's own accepts only, not in the pass over all
+    // fields that OK starts.
+    bool acceptedInPass = true;
+    // A variable the field edits in place of the record's field (`field` is then unused).
+    ui::ValueBinding variable{};
+    QString hint{};
+    // The field's cell when its tab is a grid (a tab is one when any of its fields gives a
+    // row): the prompt sits in the column before it. Row -1 takes the next free row.
+    int row = -1;
+    int column = 1;
+    int columnSpan = 1;
 };
 
 struct FormTabSpec {
@@ -92,6 +105,10 @@ struct FormWindowSpec {
     QSize size{180, 80}; // dialog units
     // The OK button received the focus.
     std::function<void(store::ThreadState&)> okSelected;
+    // Right after the engine's OK action (the pass over all fields has run).
+    std::function<void(store::ThreadState&)> okPressed{};
+    // Once the window is open, on the first turn of its event loop (so it may close it).
+    std::function<void(FormDialog&)> opened{};
 };
 
 class FormDialog final : public QDialog, private FormHost {
@@ -118,7 +135,7 @@ protected:
 
 private:
     void build();
-    void addField(const FormFieldSpec& f, QWidget* page, QFormLayout& fields);
+    void addField(const FormFieldSpec& f, FormPage& page);
     void refuseChecked(ui::EntryField* entry);
 
     // FormHost

@@ -80,7 +80,8 @@ bool FormEngine::open() {
         }
         for (;;) {
             m_host.setWaitCursor(true);
-            const int result = store::GuardedDelete(m_state, m_definition.file);
+            const int result = m_definition.deleteRecord ? m_definition.deleteRecord(m_state)
+                                                         : store::GuardedDelete(m_state, m_definition.file);
             m_host.setWaitCursor(false);
             if (result == 0) {
                 m_form.response = store::RequestCompleted;
