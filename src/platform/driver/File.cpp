@@ -366,6 +366,9 @@ void File::Impl::open(int accessMode) {
                 conn->exec("PRAGMA " + Schema::quote(as) + ".journal_mode = DELETE");
             }
         }
+        // a whole-file pass (the matching runs) over a large client file must not thrash the
+        // default 2 MB cache; pages are taken only as they are read
+        conn->exec("PRAGMA " + Schema::quote(as) + ".cache_size = -32768");
     }
     conn->restoreBusyWait();
     if (code != NoError) {
