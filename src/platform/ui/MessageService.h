@@ -12,7 +12,7 @@
 
 namespace fund::ui {
 
-enum class Icon { Exclamation, Question };
+enum class Icon { Exclamation, Question, None }; // None: a box of text only
 
 // Button values as the standard messages return them.
 enum Button : int { Ok = 1, Yes = 2, No = 4, Retry = 16, Cancel = 64 };

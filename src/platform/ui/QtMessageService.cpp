@@ -36,7 +36,17 @@ int QtMessageService::show(const MessageBoxSpec& spec) {
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(spec.title));
     box.setText(QString::fromStdString(spec.text));
-    box.setIcon(spec.icon == Icon::Question ? QMessageBox::Question : QMessageBox::Warning);
+    switch (spec.icon) {
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
     QMessageBox::StandardButtons buttons;
     for (const auto& [ours, qt] : buttonMap) {
         if (spec.buttons & ours) {

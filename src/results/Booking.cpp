@@ -1,0 +1,198 @@
+#include "results/Booking.h"
+
+#include "platform/driver/Errors.h"
+#include "platform/driver/File.h"
+#include "results/ClientChoice.h"
+#include "shell/Messages.h"
+#include "store/ThreadState.h"
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+namespace fund::results {
+namespace {
+
+using driver::ErrorCode;
+using store::FileId;
+
+constexpr std::uint8_t MostApartments = 255; // a byte count
+
+bool begin(store::ThreadState& state) {
+    const std::array<driver::File*, 3> files = {&state.file(FileId::Novoe), &state.file(FileId::Base),
+                                                &state.file(FileId::Variant)};
+    state.connection().beginTransaction(files, BookingTransactionSeconds);
+    if (state.error().ok()) {
+        return true;
+    }
+    shell::SaveErrorState(state.connection());
+    shell::ShowWarning(state.error(), 34, "Update", store::fileLabel(FileId::Novoe));
+    return false;
+}
+
+// Keeps the failing call's error for the message, which SaveErrorState also rolls back.
+BookingResult failed(store::ThreadState& state, int message, FileId file) {
+    shell::SaveErrorState(state.connection());
+    shell::ShowWarning(state.error(), message, store::fileLabel(file));
+    return BookingResult::Failed;
+}
+
+BookingResult commit(store::ThreadState& state) {
+    state.connection().commit();
+    return state.error().ok() ? BookingResult::Done : failed(state, 15, FileId::Novoe);
+}
+
+enum class Found { Yes, No, ReadFailed };
+
+// The client as the file holds it now, in the Base buffer.
+Found readClient(store::ThreadState& state, const ClientChoice& choice) {
+    state.BAS.clear();
+    state.BAS.NUM = choice.NUM.value();
+    state.file(FileId::Base).get(store::Base::NUM_KEY);
+    if (state.error().ok()) {
+        return Found::Yes;
+    }
+    return state.error().code == ErrorCode::RecordNotFound ? Found::No : Found::ReadFailed;
+}
+
+// Makes current the first building record, in physical order, of the chosen variant's name
+// (all 20 characters) and floor that `fits`.
+Found findBuilding(store::ThreadState& state, const ClientChoice& choice,
+                   const std::function<bool(store::Novoe&)>& fits) {
+    driver::File& novoe = state.file(FileId::Novoe);
+    novoe.setPhysicalOrder();
+    for (novoe.next(); state.error().ok(); novoe.next()) {
+        if (state.NOV.NASVANIE == choice.NASVANIE && state.NOV.ETAG == choice.ETAG && fits(state.NOV)) {
+            return Found::Yes;
+        }
+    }
+    return state.error().code == ErrorCode::RecordNotAvailable ? Found::No : Found::ReadFailed;
+}
+
+bool validRooms(int rooms) {
+    return rooms >= 1 && rooms <= 5;
+}
+
+// Deletes every variant of the chosen client.
+bool deleteVariants(store::ThreadState& state, const ClientChoice& choice, int& message) {
+    driver::File& variants = state.file(FileId::Variant);
+    state.VAR.clear();
+    state.VAR.NUM = choice.NUM.value();
+    variants.setKeyValue(store::Variant::NUM_KEY);
+    for (;;) {
+        variants.next();
+        if (state.error().code == ErrorCode::RecordNotAvailable) {
+            return true;
+        }
+        if (!state.error().ok()) {
+            message = 35;
+            return false;
+        }
+        if (!(state.VAR.NUM == choice.NUM)) {
+            return true;
+        }
+        variants.erase();
+        if (!state.error().ok()) {
+            message = 17;
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice) {
+    if (choice.NOW != 1 || choice.NASVANIE.isBlank()) {
+        return BookingResult::Done; // nothing to book: the contract is printed again
+    }
+    if (!begin(state)) {
+        return BookingResult::Failed;
+    }
+    switch (readClient(state, choice)) {
+    case Found::ReadFailed:
+        return failed(state, 35, FileId::Base);
+    case Found::No:
+        return commit(state); // deleted meanwhile
+    case Found::Yes:
+        break;
+    }
+    if (state.BAS.NOW != 1) {
+        return commit(state); // booked meanwhile by another window
+    }
+    if (!validRooms(choice.KOLKOM)) {
+        state.connection().rollback();
+        return BookingResult::SoldOut;
+    }
+    // read under the transaction's lock, so the apartment is still free when it is written
+    switch (
+        findBuilding(state, choice, [&choice](store::Novoe& b) { return *b.remaining(choice.KOLKOM) > 0; })) {
+    case Found::ReadFailed:
+        return failed(state, 35, FileId::Novoe);
+    case Found::No:
+        state.connection().rollback();
+        return BookingResult::SoldOut;
+    case Found::Yes:
+        break;
+    }
+    --*state.NOV.remaining(choice.KOLKOM);
+    state.file(FileId::Novoe).rewrite();
+    if (!state.error().ok()) {
+        return failed(state, 15, FileId::Novoe);
+    }
+    state.BAS.NOW = 2;
+    state.file(FileId::Base).rewrite();
+    if (!state.error().ok()) {
+        return failed(state, 15, FileId::Base);
+    }
+    return commit(state);
+}
+
+BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choice) {
+    if (!begin(state)) {
+        return BookingResult::Failed;
+    }
+    const Found client = readClient(state, choice);
+    if (client == Found::ReadFailed) {
+        return failed(state, 35, FileId::Base);
+    }
+    // the file, not the captured state, tells whether an apartment is still booked
+    const bool booked = client == Found::Yes && state.BAS.NOW == 2;
+    if (booked) {
+        if (!validRooms(choice.KOLKOM)) {
+            state.connection().rollback();
+            return BookingResult::SoldOut;
+        }
+        const int rooms = choice.KOLKOM;
+        // back where one was taken; a building whose counts were edited since takes it anyway
+        Found building = findBuilding(
+            state, choice, [rooms](store::Novoe& b) { return *b.remaining(rooms) < *b.built(rooms); });
+        if (building == Found::No) {
+            building = findBuilding(
+                state, choice, [rooms](store::Novoe& b) { return *b.remaining(rooms) < MostApartments; });
+        }
+        if (building == Found::ReadFailed) {
+            return failed(state, 35, FileId::Novoe);
+        }
+        if (building == Found::Yes) {
+            ++*state.NOV.remaining(rooms);
+            state.file(FileId::Novoe).rewrite();
+            if (!state.error().ok()) {
+                return failed(state, 15, FileId::Novoe);
+            }
+        }
+    }
+    int message = 0;
+    if (!deleteVariants(state, choice, message)) {
+        return failed(state, message, FileId::Variant);
+    }
+    if (booked) {
+        state.BAS.NOW = 1; // the client read above is still current in Base
+        state.file(FileId::Base).rewrite();
+        if (!state.error().ok()) {
+            return failed(state, 15, FileId::Base);
+        }
+    }
+    return commit(state);
+}
+
+} // namespace fund::results
