@@ -1,0 +1,125 @@
+#include "engines/BrowsePane.h"
+
+#include "engines/BrowseEngine.h"
+#include "engines/PageModel.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/KeyCode.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/Sheet.h"
+#include "store/ThreadState.h"
+
+#include <QCursor>
+#include <QMetaObject>
+#include <QWidget>
+
+namespace fund::engines {
+
+BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, ui::ListBox& list,
+                       ui::Sheet& sheet, std::map<ListButton, ui::PushButton*> buttons, QWidget& window,
+                       std::function<void()> close)
+    : m_list(list), m_sheet(sheet), m_buttons(std::move(buttons)), m_window(window),
+      m_close(std::move(close)) {
+    for (int key :
+         {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete, ui::KeyCode::CtrlEnter}) {
+        m_list.armAlertKey(key);
+    }
+    const driver::FileSpec& spec = state.file(definition.file).spec();
+    m_engine =
+        std::make_unique<BrowseEngine>(state, std::move(definition), m_list, static_cast<BrowseHost&>(*this));
+    m_model = std::make_unique<PageModel>(*m_engine, spec);
+    m_list.setModel(m_model.get());
+
+    QObject::connect(&m_list, &ui::ListBox::listEvent, &m_window,
+                     [this](const ui::ListBoxEvent& e) { m_engine->listEvent(e); });
+    const auto sheetEvent = [this] {
+        if (m_opened) {
+            m_engine->sheetEvent();
+        }
+    };
+    QObject::connect(&m_sheet, &ui::Sheet::newSelection, &m_window, sheetEvent);
+    QObject::connect(&m_sheet, &ui::Sheet::accepted, &m_window, sheetEvent);
+    QObject::connect(&m_sheet, &ui::Sheet::selected, &m_window, sheetEvent);
+    for (const auto& [which, pushButton] : m_buttons) {
+        QObject::connect(pushButton, &ui::PushButton::accepted, &m_window,
+                         [this, which = which] { m_engine->accepted(which); });
+    }
+}
+
+BrowsePane::~BrowsePane() {
+    m_list.setModel(nullptr);
+    m_busy.clear();
+    m_model.reset();
+    m_engine.reset(); // counts its files down while the state still stands
+}
+
+ui::PushButton* BrowsePane::button(ListButton which) const {
+    const auto it = m_buttons.find(which);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void BrowsePane::setButtonEnabled(ListButton which, bool enabled) {
+    if (auto* b = button(which)) {
+        b->setEnabled(enabled);
+    }
+}
+
+void BrowsePane::setButtonVisible(ListButton which, bool visible) {
+    if (auto* b = button(which)) {
+        b->setVisible(visible);
+    }
+}
+
+void BrowsePane::setDefaultButton(ListButton which) {
+    if (auto* b = button(which)) {
+        b->setDefaultButton(true);
+    }
+}
+
+int BrowsePane::popupMenu(const std::string& text) {
+    return ui::PopupMenu::choose(text, QCursor::pos(), &m_window);
+}
+
+void BrowsePane::postAccepted(ListButton which) {
+    if (auto* b = button(which)) {
+        b->postAccepted();
+    }
+}
+
+void BrowsePane::postCloseWindow() {
+    QMetaObject::invokeMethod(
+        &m_window, [this] { closeWindow(); }, Qt::QueuedConnection);
+}
+
+void BrowsePane::closeWindow() {
+    if (m_close) {
+        m_close();
+    }
+}
+
+int BrowsePane::selectedTab() const {
+    return m_sheet.selectedTab();
+}
+
+bool BrowsePane::validatingAllFields() const {
+    return validating && validating();
+}
+
+void BrowsePane::focusList() {
+    m_list.setFocus(Qt::OtherFocusReason);
+}
+
+void BrowsePane::setWaitCursor(bool on) {
+    if (on) {
+        m_busy.push_back(std::make_unique<ui::BusyCursor>());
+    } else if (!m_busy.empty()) {
+        m_busy.pop_back();
+    }
+}
+
+void BrowsePane::redisplay() {
+    m_window.update();
+}
+
+} // namespace fund::engines
