@@ -124,6 +124,7 @@ public:
     static int run(store::ThreadState& state, FormWindowSpec spec, QWidget* parent = nullptr);
 
     FormEngine& engine() { return *m_engine; }
+    store::ThreadState& threadState() { return m_state; }
     ui::EntryField* entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
     ui::Sheet* sheet() const { return m_sheet; }
 

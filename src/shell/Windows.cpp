@@ -2,6 +2,7 @@
 
 #include "reference/BrowseKredit.h"
 #include "reference/BrowseRegion.h"
+#include "results/BrowsePodbor.h"
 #include "shell/MainFrame.h"
 #include "store/ThreadState.h"
 
@@ -11,6 +12,7 @@ namespace fund::shell {
 void RegisterWindows(MainFrame& frame) {
     frame.setWindowFactory(FrameItem::Kredit, reference::BrowseKredit);
     frame.setWindowFactory(FrameItem::Region, reference::BrowseRegion);
+    frame.setWindowFactory(FrameItem::Podbor, results::BrowsePodbor);
 }
 
 } // namespace fund::shell

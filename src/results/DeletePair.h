@@ -1,0 +1,18 @@
+#pragma once
+
+// Deleting a pair frees its two clients for the next matching run: in one transaction the
+// pair is deleted and each client's flag is cleared unless another pair still names the
+// client on that side, so the flags keep telling the truth about the pairs that remain.
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::results {
+
+// The pair in the Podbor buffer (the one last read); needs Base and Podbor open. Only the
+// clients whose flags change are rewritten. 0 done; 1 failed: a message has been shown, the
+// files are as they were and the pair is the current record again, so a retry can follow.
+int DeletePair(store::ThreadState& state);
+
+} // namespace fund::results
