@@ -328,22 +328,14 @@ Base makeClient(DemoRandom& random, const Draft& d, int number, int numberInYear
     return c;
 }
 
-// The fund's credit covers most of the queue, served in the order of the queue key.
+// The fund's credit covers the whole queue with a tenth to spare, so the client list opens
+// on a positive remaining credit, as a fund at work would show.
 std::vector<store::Kredit> makeCredits(const std::vector<Base>& clients) {
-    std::vector<const Base*> queue;
-    for (const Base& c : clients) {
-        queue.push_back(&c);
-    }
-    auto order = [](const Base* c) {
-        return std::make_tuple(c->KREDIT.units(), c->SKREDIT.units(), c->DATA.dayNumber(), c->SOCIAL, -c->SD);
-    };
-    std::stable_sort(queue.begin(), queue.end(),
-                     [&](const Base* a, const Base* b) { return order(a) < order(b); });
-    const std::size_t covered = (queue.size() * 85 + 99) / 100;
     std::int64_t total = 0;
-    for (std::size_t i = 0; i < covered; ++i) {
-        total += queue[i]->KREDIT.units();
+    for (const Base& c : clients) {
+        total += c.KREDIT.units();
     }
+    total += total / 10;
     const std::int64_t step = total >= 10'000'000 ? 1'000'000 : 100'000;
     total = total == 0 ? 100'000'000 : (total + step - 1) / step * step;
 

@@ -135,9 +135,10 @@ private:
                 t.lexeme = m_text.substr(i, end - i);
                 const auto number = numbers::Decimal::parse(t.lexeme);
                 if (!number) {
-                    return fail(
-                        i, "'" + std::string(t.lexeme) +
-                               "' is not a number this program can hold (at most 18 digits, 6 decimals)");
+                    std::string reason = "'";
+                    reason += t.lexeme;
+                    reason += "' is not a number this program can hold (at most 18 digits, 6 decimals)";
+                    return fail(i, reason);
                 }
                 t.kind = Tok::Number;
                 t.value = Value(*number);

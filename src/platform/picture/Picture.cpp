@@ -328,7 +328,11 @@ std::string Picture::formatNumber(const numbers::Decimal& value) const {
     const std::string_view all = digits;
     const std::string_view integer = all.substr(0, all.size() - places);
     std::string shown = negative ? "-" : "";
-    const std::string fraction = places > 0 ? "." + std::string(all.substr(all.size() - places)) : std::string();
+    std::string fraction;
+    if (places > 0) {
+        fraction = ".";
+        fraction += all.substr(all.size() - places);
+    }
     std::string grouped = shown + (m_grouped ? groupThousands(integer) : std::string(integer)) + fraction;
     if (grouped.size() <= static_cast<std::size_t>(m_width)) {
         return padLeft(std::move(grouped), m_width);
