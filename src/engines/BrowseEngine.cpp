@@ -513,7 +513,8 @@ void BrowseEngine::ApplySortOrder() {
     }
     const int orders = std::max(1, static_cast<int>(m_definition.sortOrders.size()));
     const int tab = m_host.selectedTab();
-    m_list.sortOrder = std::clamp(tab < 1 && m_definition.noTabOrder > 0 ? m_definition.noTabOrder : tab, 1, orders);
+    m_list.sortOrder =
+        std::clamp(tab < 1 && m_definition.noTabOrder > 0 ? m_definition.noTabOrder : tab, 1, orders);
 
     if (m_list.sortOrder != m_list.lastSortOrder || m_list.changed || m_list.forceRefresh) {
         SyncHighlighted();

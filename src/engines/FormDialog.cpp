@@ -197,7 +197,8 @@ void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
         entry->setStatusTip(f.hint);
     }
     if (f.check) {
-        binding.write = [this, check = f.check, write = std::move(binding.write)](const picture::Value& value) {
+        binding.write = [this, check = f.check,
+                         write = std::move(binding.write)](const picture::Value& value) {
             std::string why = check(m_state, value);
             if (!why.empty()) {
                 m_checkRefusal = QString::fromStdString(why);
@@ -206,6 +207,7 @@ void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
             return write(value);
         };
         connect(entry, &ui::EntryField::rejected, this, [this, entry] { refuseChecked(entry); });
+        connect(entry, &ui::EntryField::accepted, this, [this, entry] { m_refusedTexts.erase(entry); });
     }
     entry->bind(std::move(binding));
     if (prompt != nullptr) {
@@ -241,7 +243,8 @@ void FormDialog::refuseChecked(ui::EntryField* entry) {
         return; // refused by its picture: the plain beep
     }
     const QString why = std::exchange(m_checkRefusal, QString());
-    entry->setText(entry->rejectedText()); // the user corrects what he typed
+    m_refusedTexts[entry] = entry->rejectedText(); // the user corrects what he typed
+    entry->setText(entry->rejectedText());
     // later: the refusal may come while the focus is still moving
     QMetaObject::invokeMethod(
         this,
@@ -309,7 +312,12 @@ void FormDialog::redisplay() {
         return;
     }
     for (ui::EntryField* entry : m_entries) {
-        entry->redisplay();
+        const auto refused = m_refusedTexts.find(entry);
+        if (refused != m_refusedTexts.end()) {
+            entry->setText(refused->second);
+        } else {
+            entry->redisplay();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,7 +157,9 @@ private:
     std::vector<ui::DisplayString*> m_displays;
     std::vector<ui::CheckBox*> m_checks;
     std::vector<ui::OptionBox*> m_options;
-    QString m_checkRefusal; // why the last check refused, until the user is told
+    // why the last check refused, until the user is told
+    QString m_checkRefusal;
+    std::map<ui::EntryField*, QString> m_refusedTexts; // shown until the field takes a value
     ui::AcceptAllPass* m_acceptAll = nullptr;
     std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
     bool m_opened = false;

@@ -1,0 +1,173 @@
+#include "queue/BrowseBase.h"
+
+#include "engines/BrowseEngine.h"
+#include "platform/ui/DisplayString.h"
+#include "platform/ui/PushButton.h"
+#include "queue/CreditBalance.h"
+#include "queue/MatchNewHousing.h"
+#include "queue/MatchPairs.h"
+#include "queue/UpdateBase.h"
+#include "reports/Reports.h"
+#include "store/Globals.h"
+#include "store/ThreadState.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace fund::queue {
+namespace {
+
+using engines::BrowseWindow;
+using engines::ListButton;
+using engines::SortOrder;
+using engines::StopKind;
+
+int fieldOf(const char* label) {
+    return store::Base::spec().fieldIndex(label);
+}
+
+// The page entry: the visible columns in order, then BAS:SD, carried but not shown.
+std::vector<int> displayFields() {
+    std::vector<int> out;
+    for (const char* label :
+         {"NUM", "NOW", "DATA", "NOM", "PRENOM", "PAPA", "IND", "KOLKOM", "ETAG", "REGION", "SDIND",
+          "SDKOLKOM", "SDETAG", "SDREGION", "KREDIT", "SKREDIT", "SUM1", "SOCIAL", "SD"}) {
+        out.push_back(fieldOf(label));
+    }
+    return out;
+}
+
+// One client takes three text lines: the names stack in the "Клиент" group, everything
+// else stands on the first line, so every group header sits above its own columns.
+std::string format() {
+    return "12R|M~№~C@n4@"
+           "7R|M~now~C@n1@"
+           "40R|M~Дата~C@d6.@"
+           "[80L|M~Фамилия~C@s20@/80L|M~Имя~C@s20@/80L|M~Отчество~C@s20@](73)|M~Клиент~C"
+           "8R|M~п~C@n1@"
+           "[19C|M~Ком~C@n1@20C|M~Этаж~C@n2@75L|M~Район~C@s20@]|M~Получаемые~C"
+           "7R|M~с~C@n1@"
+           "[19C|M~Ком~C@n1@20C|M~Этаж~C@n2@75L|M~Район~C@s20@]|M~Сдаваемые~C"
+           "[28R|M~Кредит~C@n_7b@20R|M~Срок~C@n3@25R|M~1 взнос~C@n_6b@](79)|M"
+           "4R|M~Полож.~C@n1@";
+}
+
+ui::DisplayString* boldRed(ui::DisplayString* display) {
+    display->setBold(true);
+    display->setColor(Qt::red);
+    display->setPointSize(10);
+    return display;
+}
+
+void addButton(BrowseWindow& window, QHBoxLayout& row, const QString& label, const QString& text,
+               std::function<void(BrowseWindow&)> action) {
+    auto* button = new ui::PushButton(label, text, &window);
+    row.addWidget(button);
+    QObject::connect(button, &ui::PushButton::accepted, &window, [&window, action = std::move(action)] {
+        window.engine().ownButton([&window, &action] { action(window); });
+    });
+}
+
+void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_ptr<CreditBalance>& balance,
+                 const std::shared_ptr<QPointer<ui::DisplayString>>& shown) {
+    auto* credit = new QHBoxLayout;
+    credit->addWidget(boldRed(
+        new ui::DisplayString(QStringLiteral("STRING1"), QStringLiteral("Остаток кредита -"), &window)));
+    auto* ostl = boldRed(new ui::DisplayString(QStringLiteral("OSTL"), QString(), &window));
+    ostl->bindValue("@N-15", [balance]() -> picture::Value { return balance->ostl(); });
+    *shown = ostl;
+    credit->addWidget(ostl);
+    credit->addStretch(1);
+    layout.addLayout(credit);
+
+    auto* own = new QHBoxLayout;
+    own->addStretch(1);
+    addButton(window, *own, QStringLiteral("BUTTON8"), QStringLiteral("Отпечатать договор"),
+              [](BrowseWindow& w) {
+                  store::setNumg(w.threadState().BAS.NUM); // the client SyncHighlighted has just re-read
+                  reports::ReportContract(w.threadState());
+              });
+    addButton(window, *own, QStringLiteral("BUTTON7"), QStringLiteral("Отпечатать список очередников"),
+              [](BrowseWindow& w) { reports::ReportQueue(w.threadState()); });
+    // neither run changes a credit, so the page is rebuilt without a totals pass
+    addButton(window, *own, QStringLiteral("BUTTON6"), QStringLiteral("Подбор пар клиентов"),
+              [](BrowseWindow& w) {
+                  MatchPairs(w.threadState());
+                  w.engine().RebuildPage(engines::RebuildMode::FromPage);
+              });
+    addButton(window, *own, QStringLiteral("BUTTON9"), QStringLiteral("Подбор нового жилья"),
+              [](BrowseWindow& w) {
+                  MatchNewHousing(w.threadState());
+                  w.engine().RebuildPage(engines::RebuildMode::FromPage);
+              });
+    layout.addLayout(own);
+}
+
+} // namespace
+
+engines::BrowseWindowSpec BrowseBaseSpec(std::shared_ptr<CreditBalance> balance) {
+    using store::Base;
+    engines::BrowseWindowSpec spec;
+    spec.definition.file = store::FileId::Base;
+    spec.definition.procedure = store::Procedure::BrowseBase;
+    const SortOrder queueOrder{Base::PODBOR_KEY, StopKind::Number, true, {}};
+    spec.definition.sortOrders = {
+        queueOrder,
+        {Base::NOM_KEY, StopKind::None, true, {}},
+        {Base::KRE_KEY, StopKind::Number, true, {}},
+        {Base::SKR_KEY, StopKind::Number, true, {}},
+        {Base::DAT_KEY, StopKind::Number, true, {}},
+        {Base::NUM_KEY, StopKind::None, true, {}},
+        queueOrder, // while no tab is selected
+    };
+    spec.definition.noTabOrder = 7;
+    spec.definition.displayFields = displayFields();
+    spec.definition.menu = engines::MenuLanguage::Russian;
+    spec.definition.form = [](store::ThreadState& state) { UpdateBase(state, QApplication::activeWindow()); };
+
+    auto shown = std::make_shared<QPointer<ui::DisplayString>>();
+    const auto showRemainder = [balance, shown](store::ThreadState&) {
+        balance->recompute();
+        if (*shown) {
+            (*shown)->redisplay();
+        }
+    };
+    spec.definition.beforeRefresh = showRemainder;
+    spec.definition.beforeButton = showRemainder;
+    spec.definition.totalsPass = [balance](store::ThreadState& state, int key) {
+        return balance->totalsPass(state, key);
+    };
+    spec.definition.afterNewSelection = [](store::ThreadState& state) { store::setNumg(state.BAS.NUM); };
+
+    spec.label = QStringLiteral("BrowseBase");
+    spec.caption = QStringLiteral("Полный список клиентов");
+    spec.format = format();
+    spec.tabs = {{QStringLiteral("TAB:2"), QStringLiteral("Оптимальная очередь")},
+                 {QStringLiteral("TAB:3"), QStringLiteral("Фамилии")},
+                 {QStringLiteral("TAB:4"), QStringLiteral("Сумма кредита")},
+                 {QStringLiteral("TAB:5"), QStringLiteral("Срок возврата")},
+                 {QStringLiteral("TAB:6"), QStringLiteral("Дата договора")},
+                 {QStringLiteral("TAB7"), QStringLiteral("Идент. номер")}};
+    spec.buttons = {
+        {ListButton::Select, QStringLiteral("SELECT:2"), QStringLiteral("&Выбрать")},
+        {ListButton::Insert, QStringLiteral("INSERT:3"), QStringLiteral("&Добавить")},
+        {ListButton::Change, QStringLiteral("CHANGE:3"), QStringLiteral("&Изменить")},
+        {ListButton::Delete, QStringLiteral("DELETE:3"), QStringLiteral("&Удалить")},
+        {ListButton::Close, QStringLiteral("CLOSE"), QStringLiteral("Закрыть")},
+    };
+    spec.addControls = [balance, shown](BrowseWindow& window, QVBoxLayout& layout) {
+        addControls(window, layout, balance, shown);
+    };
+    spec.size = QSize(560, 480);
+    return spec;
+}
+
+QWidget* BrowseBase(std::unique_ptr<store::ThreadState> state) {
+    auto balance = std::make_shared<CreditBalance>();
+    balance->readFund(*state);
+    return new BrowseWindow(std::move(state), BrowseBaseSpec(std::move(balance)));
+}
+
+} // namespace fund::queue

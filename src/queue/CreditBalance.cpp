@@ -1,0 +1,43 @@
+#include "queue/CreditBalance.h"
+
+#include "platform/driver/File.h"
+#include "store/ThreadState.h"
+
+namespace fund::queue {
+
+void CreditBalance::readFund(store::ThreadState& state) {
+    driver::File& file = state.file(store::FileId::Kredit);
+    const bool wasOpen = file.isOpen();
+    if (!wasOpen) {
+        file.open(driver::ReadWriteDenyWrite);
+        if (!state.error().ok()) {
+            return; // a missing file is no fund: FONDKR stays as it is
+        }
+    }
+    file.setPhysicalOrder();
+    for (file.next(); state.error().ok(); file.next()) {
+        if (!state.KRE.KREDIT.value().isZero()) {
+            m_fondkr.assign(state.KRE.KREDIT.value());
+        }
+    }
+    if (!wasOpen) {
+        file.close(); // the list's own opening counts it in again
+    }
+}
+
+bool CreditBalance::totalsPass(store::ThreadState& state, int key) {
+    driver::File& file = state.file(store::FileId::Base);
+    const std::int64_t units = file.sumOverKey(file.spec().fieldIndex("KREDIT"), key);
+    if (!state.error().ok()) {
+        return false;
+    }
+    const int places = file.spec().fields[static_cast<std::size_t>(file.spec().fieldIndex("KREDIT"))].places;
+    m_sumkr.assign(numbers::Decimal::fromUnits(units, places));
+    return true;
+}
+
+void CreditBalance::recompute() {
+    m_ostl.assign((m_fondkr.value() - m_sumkr.value()).rescaled(0));
+}
+
+} // namespace fund::queue

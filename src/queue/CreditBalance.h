@@ -1,0 +1,35 @@
+#pragma once
+
+// The fund's remaining credit as the client list shows it: the fund's total from the credit
+// file, the credit the listed clients take, and what remains of the first after the second.
+
+#include "platform/numbers/Decimal.h"
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::queue {
+
+class CreditBalance {
+public:
+    // FONDKR: the last non-zero amount of the credit file in physical order. It keeps what
+    // was read so far when the file is missing or cannot be read; no message.
+    void readFund(store::ThreadState& state);
+    // SUMKR: the credit of every client with an entry in `key` of Base (the list's order),
+    // as one aggregate over that key. False when the driver could not read it.
+    bool totalsPass(store::ThreadState& state, int key);
+    // OSTL := FONDKR - SUMKR, rounded half away from zero to whole units.
+    void recompute();
+
+    numbers::Decimal fondkr() const { return m_fondkr; }
+    numbers::Decimal sumkr() const { return m_sumkr; }
+    numbers::Decimal ostl() const { return m_ostl; }
+
+private:
+    numbers::DecimalField<13, 0> m_fondkr;
+    numbers::DecimalField<13, 2> m_sumkr;
+    numbers::DecimalField<13, 0> m_ostl;
+};
+
+} // namespace fund::queue

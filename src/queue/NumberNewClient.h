@@ -1,0 +1,28 @@
+#pragma once
+
+// How the two client forms add a new client: the record is numbered and added before the
+// form's window opens, rewritten with the entered values on save, and taken away again
+// when the form ends without saving.
+
+#include <string>
+
+namespace fund::store {
+class ThreadState;
+}
+
+namespace fund::queue {
+
+// Gives the cleared client in the Base buffer the number after the highest one (1 in an
+// empty file) and adds it, three attempts at a time while message 25 is answered Retry.
+// Returns the position of the added record, or empty when the form is to close: the
+// attempts were given up, or reading the highest number failed (message 35).
+std::string NumberNewClient(store::ThreadState& state);
+
+// Rewrites the added record at `position` with the Base buffer. A client number already
+// taken shows message 24 for "BAS:num_key", any other failure message 14; false then.
+bool SaveNewClient(store::ThreadState& state, const std::string& position);
+
+// Deletes the added record at `position` again.
+void RemoveNewClient(store::ThreadState& state, const std::string& position);
+
+} // namespace fund::queue

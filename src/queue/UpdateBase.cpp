@@ -1,0 +1,224 @@
+#include "queue/UpdateBase.h"
+
+#include "platform/driver/File.h"
+#include "platform/ui/KeyCode.h"
+#include "queue/NumberNewClient.h"
+#include "reference/BrowseRegion.h"
+#include "store/ThreadState.h"
+
+#include <memory>
+
+namespace fund::queue {
+namespace {
+
+using engines::FormFieldKind;
+using engines::FormFieldSpec;
+using numbers::Decimal;
+using District = text::FixedString<20> store::Base::*;
+
+constexpr int MainTab = 0;
+constexpr int WantedTab = 1;
+constexpr int HandedOverTab = 2;
+
+int fieldOf(const char* label) {
+    return store::Base::spec().fieldIndex(label);
+}
+
+const Decimal* decimalOf(const picture::Value& value) {
+    return std::get_if<Decimal>(&value);
+}
+
+Decimal totalFor(const store::Base& client, const Decimal& pricePerMetre) {
+    return (client.PLOB.value() * pricePerMetre).rescaled(0);
+}
+
+// 0 for no area: a handed-over apartment without an area has no price per square metre.
+Decimal handedOverPriceFor(const store::Base& client, const Decimal& total) {
+    return Decimal::divide(total, client.SDPLOB.value(), 0).value_or(Decimal());
+}
+
+std::string refusal(const char* field, const Decimal& value, int digits) {
+    return "Значение \"" + std::string(field) + "\" " + value.toString() + " длиннее " +
+           std::to_string(digits) + " цифр и не может быть сохранено. Исправьте введенные данные.";
+}
+
+// Area times the price may need more digits than the total holds: the price is refused.
+std::string checkPrice(store::ThreadState& state, const picture::Value& value) {
+    const Decimal* price = decimalOf(value);
+    if (price == nullptr) {
+        return {};
+    }
+    const Decimal total = totalFor(state.BAS, *price);
+    return total.fits(decltype(state.BAS.SUM)::digits, 0)
+               ? std::string()
+               : refusal("Общая стоимость", total, decltype(state.BAS.SUM)::digits);
+}
+
+std::string checkHandedOverTotal(store::ThreadState& state, const picture::Value& value) {
+    const Decimal* total = decimalOf(value);
+    if (total == nullptr) {
+        return {};
+    }
+    const Decimal price = handedOverPriceFor(state.BAS, *total);
+    return price.fits(decltype(state.BAS.SDCENAM2)::digits, 0)
+               ? std::string()
+               : refusal("Стоимость м.кв.", price, decltype(state.BAS.SDCENAM2)::digits);
+}
+
+void computeTotal(store::ThreadState& state) {
+    // checkPrice has made sure that it fits
+    (void)state.BAS.SUM.assign(totalFor(state.BAS, state.BAS.CENAM2.value()));
+}
+
+void computeFirstPayment(store::ThreadState& state) {
+    (void)state.BAS.SUM1.assign(state.BAS.SUM.value() - state.BAS.KREDIT.value());
+}
+
+void computeHandedOverPrice(store::ThreadState& state) {
+    (void)state.BAS.SDCENAM2.assign(handedOverPriceFor(state.BAS, state.BAS.SDSUM.value()));
+}
+
+void markHandedOver(store::ThreadState& state) {
+    const store::Base& b = state.BAS;
+    state.BAS.SD = b.SDKOLKOM != 0 && b.SDETAG != 0 && !b.SDREGION.isBlank() ? 1 : 0;
+}
+
+// A district the district file does not know (a blank one included) is picked from the
+// district list; a cancelled pick leaves the field as it was.
+void lookUpDistrict(store::ThreadState& state, QWidget* form, District district) {
+    driver::File& regions = state.file(store::FileId::Region);
+    state.REG.REGION = state.BAS.*district;
+    regions.get(store::Region::REG_KEY);
+    if (state.error().ok()) {
+        return;
+    }
+    state.REG.REGION = state.BAS.*district; // the list opens at the nearest district
+    if (reference::SelectRegion(state, form) == store::RequestCompleted) {
+        state.BAS.*district = state.REG.REGION;
+    }
+}
+
+FormFieldSpec entry(int tab, const char* label, const char* prompt, std::string picture) {
+    FormFieldSpec f;
+    f.field = fieldOf(label);
+    f.entryLabel = QStringLiteral("BAS:") + QString::fromUtf8(label);
+    f.promptLabel = f.entryLabel + QStringLiteral(":PROMPT");
+    f.prompt = QString::fromUtf8(prompt);
+    f.picture = std::move(picture);
+    f.tab = tab;
+    return f;
+}
+
+FormFieldSpec display(int tab, const char* label, const char* prompt, std::string picture, bool emphasized) {
+    FormFieldSpec f = entry(tab, label, prompt, std::move(picture));
+    f.kind = FormFieldKind::Display;
+    f.emphasized = emphasized;
+    return f;
+}
+
+std::vector<FormFieldSpec> fields() {
+    std::vector<FormFieldSpec> out{
+        entry(MainTab, "NUM", "№:", "@n4"),
+        entry(MainTab, "NUMK", "№ контракта:", "@s10"),
+        entry(MainTab, "DATA", "Дата контракта:", "@d6."),
+        entry(MainTab, "NOM", "Фамилия:", "@s20"),
+        entry(MainTab, "PRENOM", "Имя:", "@s20"),
+        entry(MainTab, "PAPA", "Отчетво:", "@s20"),
+        entry(MainTab, "SDIND", "sdind:", "@n1"),
+        entry(MainTab, "IND", "ind:", "@n1"),
+        entry(MainTab, "PASE", "№ паспорта:", "@s15"),
+        entry(MainTab, "D_PASE", "Дата выдачи:", "@d6."),
+        entry(MainTab, "VYDAN", "Кем выдан:", "@s70"),
+        entry(MainTab, "PROPISKA", "Место прописки:", "@s70"),
+        entry(MainTab, "D_PROPISKA", "Дата прописки:", "@d6."),
+    };
+    FormFieldSpec social = entry(MainTab, "SOCIAL", "Социальное положение", "@n1");
+    social.kind = FormFieldKind::Option;
+    social.options = {{QStringLiteral("BAS:SOCIAL:1"), QStringLiteral("Работн.бюджетной сферы"), 1},
+                      {QStringLiteral("BAS:SOCIAL:2"), QStringLiteral("Другие"), 2}};
+    out.push_back(std::move(social));
+
+    FormFieldSpec newOnly = entry(WantedTab, "NOW", "Только новое жилье", "@n1");
+    newOnly.kind = FormFieldKind::CheckBox;
+    out.push_back(std::move(newOnly));
+    out.push_back(entry(WantedTab, "PLOB", "Общая площадь:", "@n6.2b"));
+    FormFieldSpec price = entry(WantedTab, "CENAM2", "Стоимость м.кв.:", "@n_5b");
+    price.check = checkPrice;
+    price.accepted = computeTotal;
+    out.push_back(std::move(price));
+    out.push_back(display(WantedTab, "SUM", "Общая стоимость:", "@n_7b", true));
+    out.push_back(entry(WantedTab, "KOLKOM", "Количество комнат:", "@n1b"));
+    out.push_back(entry(WantedTab, "ETAG", "Этаж:", "@n2b"));
+    FormFieldSpec district = entry(WantedTab, "REGION", "Район:", "@s20");
+    district.selected = [](store::ThreadState& state, QWidget* form) {
+        lookUpDistrict(state, form, &store::Base::REGION);
+    };
+    out.push_back(std::move(district));
+    FormFieldSpec credit = entry(WantedTab, "KREDIT", "Сумма кредита:", "@n_7b");
+    credit.accepted = computeFirstPayment;
+    out.push_back(std::move(credit));
+    out.push_back(entry(WantedTab, "SKREDIT", "Срок кредита (мес):", "@n3b"));
+    out.push_back(display(WantedTab, "SUM1", "Сумма первого взноса:", "@n_6b", true));
+
+    out.push_back(entry(HandedOverTab, "SDPLOB", "Общая площадь:", "@n6.2b"));
+    FormFieldSpec handedOverTotal = entry(HandedOverTab, "SDSUM", "Общая стоимость:", "@n_7b");
+    handedOverTotal.check = checkHandedOverTotal;
+    handedOverTotal.accepted = computeHandedOverPrice;
+    out.push_back(std::move(handedOverTotal));
+    out.push_back(display(HandedOverTab, "SDCENAM2", "Стоимость м.кв.:", "@n_5b", true));
+    out.push_back(entry(HandedOverTab, "SDKOLKOM", "Количество комнат:", "@n1b"));
+    out.push_back(entry(HandedOverTab, "SDETAG", "Этаж:", "@n2b"));
+    FormFieldSpec handedOverDistrict = entry(HandedOverTab, "SDREGION", "Район:", "@s20");
+    handedOverDistrict.selected = [](store::ThreadState& state, QWidget* form) {
+        lookUpDistrict(state, form, &store::Base::SDREGION);
+    };
+    out.push_back(std::move(handedOverDistrict));
+    out.push_back(display(HandedOverTab, "SD", "", "@n1", false));
+    return out;
+}
+
+} // namespace
+
+engines::FormWindowSpec UpdateBaseSpec() {
+    engines::FormWindowSpec spec;
+    spec.definition.file = store::FileId::Base;
+    spec.definition.procedure = store::Procedure::UpdateBase;
+    spec.definition.insertTitle = "Добавить запись";
+    spec.definition.changeTitle = "Изменить запись";
+    spec.definition.confirmsDelete = false;
+    spec.definition.dittoKey = ui::KeyCode::CtrlBackquote;
+    spec.fields = fields();
+    for (const FormFieldSpec& f : spec.fields) {
+        if (f.kind == FormFieldKind::Entry) {
+            spec.definition.dittoFields.push_back(f.field);
+        }
+    }
+    // the record the form added when it opened
+    auto added = std::make_shared<std::string>();
+    spec.definition.prime = [added](store::ThreadState& state) {
+        *added = NumberNewClient(state);
+        return !added->empty();
+    };
+    spec.definition.saveInsert = [added](store::ThreadState& state) { return SaveNewClient(state, *added); };
+    spec.definition.removeAdded = [added](store::ThreadState& state) {
+        if (!added->empty()) {
+            RemoveNewClient(state, *added);
+        }
+    };
+    spec.okSelected = markHandedOver;
+    spec.label = QStringLiteral("UpdateBase");
+    spec.caption = QStringLiteral("Update the Base File");
+    spec.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},
+                 {QStringLiteral("TAB:2"), QStringLiteral("Покупаемое жилье")},
+                 {QStringLiteral("TAB:3"), QStringLiteral("Сдаваемое жилье")}};
+    spec.okText = QStringLiteral("Ввод");
+    spec.cancelText = QStringLiteral("Отмена");
+    spec.size = QSize(260, 200);
+    return spec;
+}
+
+int UpdateBase(store::ThreadState& state, QWidget* parent) {
+    return engines::FormDialog::run(state, UpdateBaseSpec(), parent);
+}
+
+} // namespace fund::queue

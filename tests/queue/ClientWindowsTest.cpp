@@ -1,0 +1,737 @@
+#include "../engines/StandIns.h"
+#include "QtTestApp.h"
+#include "TempDir.h"
+#include "engines/BrowseEngine.h"
+#include "engines/BrowseWindow.h"
+#include "engines/FormEngine.h"
+#include "platform/driver/File.h"
+#include "platform/ui/DisplayString.h"
+#include "platform/ui/EntryField.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/Sheet.h"
+#include "queue/BrowseBase.h"
+#include "queue/CreditBalance.h"
+#include "shell/MainFrame.h"
+#include "shell/Windows.h"
+#include "store/Globals.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace fund;
+using engines::BrowseWindow;
+using shell::FrameItem;
+using store::FileId;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using Fill = std::function<void(store::Base&)>;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(10);
+    }
+}
+
+// Acts on the next visible top-level window named `name` as soon as it shows, from inside
+// whatever modal loop is running then.
+void whenShown(const QString& name, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == name && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                // as a window manager would; the offscreen platform activates nothing itself
+                QApplication::setActiveWindow(w);
+                settle();
+                act(w);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// Types text as the keyboard would, Cyrillic included (Qt Test's own typing takes ASCII only).
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+ui::EntryField* field(QWidget* form, const char* label) {
+    return form->findChild<ui::EntryField*>(QString::fromUtf8(label));
+}
+
+QString shown(QWidget* window, const char* label) {
+    auto* display = window->findChild<ui::DisplayString*>(QString::fromUtf8(label));
+    return display ? display->text().trimmed() : QStringLiteral("<none>");
+}
+
+// Shows the tab that holds the field, types into it and accepts it as leaving it would.
+void enter(QWidget* form, const char* label, const QString& text) {
+    ui::EntryField* entry = field(form, label);
+    ASSERT_NE(entry, nullptr) << label;
+    auto* sheet = form->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"));
+    for (int tab = 0; tab < sheet->count(); ++tab) {
+        if (sheet->widget(tab)->isAncestorOf(entry)) {
+            sheet->setCurrentIndex(tab);
+        }
+    }
+    entry->setFocus(Qt::MouseFocusReason);
+    entry->selectAll();
+    typeText(entry, text);
+    entry->accept();
+}
+
+void click(QWidget* window, const char* label) {
+    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
+    ASSERT_NE(button, nullptr) << label;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A client in the queue: a credit and a term put him into "Оптимальная очередь".
+Fill client(int number, const char* surname, int credit) {
+    return [=](store::Base& b) {
+        ASSERT_TRUE(b.NUM.assign(number));
+        ASSERT_TRUE(b.NOM.setUtf8(surname));
+        ASSERT_TRUE(b.KREDIT.assign(credit));
+        b.SKREDIT.assign(credit != 0 ? 12 : 0);
+        b.SOCIAL = credit != 0 ? 2 : 0;
+    };
+}
+
+class ClientWindows : public ::testing::Test {
+protected:
+    fund::testing::TempDir dir;
+    std::filesystem::path work = dir.path(); // the data files' directory
+    ui::ScriptedMessages messages;
+    std::unique_ptr<shell::MainFrame> frame;
+
+    void SetUp() override {
+        fund::testing::qtApp();
+        engines::clearDittoRecords();
+        store::resetGlobals();
+        openFrame(dir.path());
+    }
+    void TearDown() override { closeFrame(); }
+
+    void openFrame(const std::filesystem::path& directory) {
+        work = directory;
+        frame = std::make_unique<shell::MainFrame>(work);
+        shell::RegisterWindows(*frame);
+        frame->resize(1200, 800);
+        frame->show();
+    }
+    void closeFrame() {
+        frame->mdiArea()->closeAllSubWindows();
+        settle();
+        frame.reset();
+    }
+
+    BrowseWindow* openClientList() {
+        frame->action(FrameItem::Base)->trigger();
+        settle();
+        auto* window = frame->findChild<BrowseWindow*>(QStringLiteral("BrowseBase"));
+        if (window != nullptr) {
+            // larger than the offscreen screen lets the frame be, for a page of several clients
+            window->parentWidget()->resize(1000, 700);
+            settle();
+        }
+        return window;
+    }
+
+    void addClients(const std::vector<Fill>& clients) {
+        store::ThreadState writer(work);
+        store::ProcedureFiles files(writer, store::Procedure::BrowseBase);
+        for (const Fill& fill : clients) {
+            writer.BAS.clear();
+            fill(writer.BAS);
+            writer.file(FileId::Base).add();
+            ASSERT_TRUE(writer.error().ok()) << writer.error().text;
+        }
+    }
+    void addCredits(const std::vector<int>& amounts) {
+        store::ThreadState writer(work);
+        store::ProcedureFiles files(writer, store::Procedure::BrowseKredit);
+        for (int amount : amounts) {
+            writer.KRE.clear();
+            ASSERT_TRUE(writer.KRE.KREDIT.assign(amount));
+            writer.file(FileId::Kredit).add();
+        }
+    }
+    void addRegions(const Strings& names) {
+        store::ThreadState writer(work);
+        store::ProcedureFiles files(writer, store::Procedure::UpdateRegion);
+        for (const auto& name : names) {
+            writer.REG.clear();
+            ASSERT_TRUE(writer.REG.REGION.setUtf8(name));
+            writer.file(FileId::Region).add();
+        }
+    }
+    void addVariants(int client, int count) {
+        store::ThreadState writer(work);
+        store::ProcedureFiles files(writer, store::Procedure::UpdateBaseVariants);
+        for (int i = 0; i < count; ++i) {
+            writer.VAR.clear();
+            ASSERT_TRUE(writer.VAR.NUM.assign(client));
+            ASSERT_TRUE(writer.VAR.NASVANIE.setUtf8("Дом " + std::to_string(i)));
+            writer.file(FileId::Variant).add();
+        }
+    }
+
+    // Every client on disk in number order, read by another per-thread state.
+    std::vector<store::Base> clientsOnDisk() {
+        store::ThreadState reader(work);
+        store::ProcedureFiles files(reader, store::Procedure::BrowseBase);
+        std::vector<store::Base> out;
+        driver::File& file = reader.file(FileId::Base);
+        file.setPhysicalOrder();
+        for (file.next(); reader.error().ok(); file.next()) {
+            out.push_back(reader.BAS);
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const auto& a, const auto& b) { return a.NUM.value() < b.NUM.value(); });
+        return out;
+    }
+    std::vector<int> variantOwners() {
+        store::ThreadState reader(work);
+        store::ProcedureFiles files(reader, store::Procedure::UpdateVariant);
+        std::vector<int> out;
+        driver::File& file = reader.file(FileId::Variant);
+        file.setPhysicalOrder();
+        for (file.next(); reader.error().ok(); file.next()) {
+            out.push_back(static_cast<int>(reader.VAR.NUM.value().units()));
+        }
+        return out;
+    }
+
+    // Column 0 of every row (the client numbers), in list order.
+    static Strings numbers(BrowseWindow* window) {
+        Strings out;
+        for (int row = 1; row <= window->engine().page().count(); ++row) {
+            out.push_back(window->listBox()->cellText(row, 0).toStdString());
+        }
+        return out;
+    }
+    static int rowOf(BrowseWindow* window, const char* number) {
+        for (int row = 1; row <= window->engine().page().count(); ++row) {
+            if (window->listBox()->cellText(row, 0) == QString::fromUtf8(number)) {
+                return row;
+            }
+        }
+        return 0;
+    }
+    static void selectTab(BrowseWindow* window, int tab) {
+        window->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->selectTab(tab);
+        settle();
+    }
+    void press(BrowseWindow* window, const char* label) {
+        click(window, label);
+        settle();
+    }
+    // Runs the client form from the list's button with `act` on the open form.
+    void withForm(BrowseWindow* window, const char* button, std::function<void(QWidget*)> act) {
+        bool opened = false;
+        whenShown(QStringLiteral("UpdateBase"), [&opened, act = std::move(act)](QWidget* form) {
+            opened = true;
+            act(form);
+        });
+        press(window, button);
+        EXPECT_TRUE(opened) << button;
+    }
+};
+
+TEST_F(ClientWindows, EmptyClientFileShowsTheWholeFundAndOffersOnlyInsert) {
+    addCredits({1500000});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Полный список клиентов"));
+    EXPECT_TRUE(numbers(window).empty());
+    EXPECT_EQ(shown(window, "STRING1"), QStringLiteral("Остаток кредита -"));
+    EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("1,500,000"));
+    EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("SELECT:2"))->isVisible());
+    EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("CHANGE:3"))->isEnabled());
+    EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("DELETE:3"))->isEnabled());
+    EXPECT_EQ(store::numg(), numbers::Decimal(0));
+
+    QStringList items;
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &items] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            for (QAction* a : menu->actions()) {
+                items << (a->isSeparator() ? QStringLiteral("-")
+                                           : (a->isEnabled() ? a->text() : QLatin1Char('~') + a->text()));
+            }
+            menu->close();
+        }
+    });
+    timer->start();
+    ui::ListBox* list = window->listBox();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(1).center());
+    settle();
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("&Добавить"), QStringLiteral("~&Изменить"),
+                           QStringLiteral("~&Удалить"), QStringLiteral("-"), QStringLiteral("~&Выбрать")}));
+}
+
+TEST_F(ClientWindows, FundIsTheLastNonZeroCreditInPhysicalOrder) {
+    struct Case {
+        std::vector<int> credits;
+        int fund;
+    };
+    const Case cases[] = {{{}, 0}, {{500, 0}, 500}, {{500, 700}, 700}, {{0, 0}, 0}, {{900, 0, 300, 0}, 300}};
+    for (const Case& c : cases) {
+        fund::testing::TempDir files;
+        {
+            store::ThreadState writer(files.path());
+            store::ProcedureFiles open(writer, store::Procedure::BrowseKredit);
+            for (int amount : c.credits) {
+                ASSERT_TRUE(writer.KRE.KREDIT.assign(amount));
+                writer.file(FileId::Kredit).add();
+            }
+        }
+        store::ThreadState state(files.path());
+        queue::CreditBalance balance;
+        balance.readFund(state);
+        EXPECT_EQ(balance.fondkr(), numbers::Decimal(c.fund)) << c.credits.size() << " credits";
+        EXPECT_EQ(state.openCount(FileId::Kredit), 0);
+    }
+}
+
+TEST_F(ClientWindows, RemainderFollowsTheClientsOfTheSelectedOrder) {
+    addCredits({1000000});
+    addClients({client(1, "Иванов", 300000), client(2, "", 400000), client(3, "Петров", 0)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int tab;
+        Strings listed;
+        const char* remainder;
+    };
+    // a client without a surname counts in the queue order and not under "Фамилии"; one
+    // without credit is missing from the queue order and the credit order
+    const Case cases[] = {
+        {1, {"1", "2"}, "300,000"}, {2, {"1", "3"}, "700,000"},      {3, {"1", "2"}, "300,000"},
+        {4, {"1", "2"}, "300,000"}, {6, {"1", "2", "3"}, "300,000"},
+    };
+    for (const Case& c : cases) {
+        selectTab(window, c.tab);
+        EXPECT_EQ(numbers(window), c.listed) << "tab " << c.tab;
+        EXPECT_EQ(shown(window, "OSTL"), QString::fromUtf8(c.remainder)) << "tab " << c.tab;
+    }
+}
+
+TEST_F(ClientWindows, CreditsAboveTheFundShowANegativeRemainder) {
+    addCredits({500000});
+    addClients({client(1, "Иванов", 300000), client(2, "Петров", 400000)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("-200,000"));
+}
+
+TEST_F(ClientWindows, TotalsPassEqualsReadingEveryRecordOfEachKey) {
+    std::vector<Fill> clients;
+    for (int n = 1; n <= 40; ++n) {
+        clients.push_back([n](store::Base& b) {
+            ASSERT_TRUE(b.NUM.assign(n));
+            if (n % 3 != 0) {
+                ASSERT_TRUE(b.NOM.setUtf8("Клиент" + std::to_string(n)));
+            }
+            ASSERT_TRUE(b.KREDIT.assign(n % 4 == 0 ? 0 : n * 1000));
+            b.SKREDIT.assign(n % 5 == 0 ? 0 : n);
+            if (n % 7 != 0) {
+                b.DATA = dates::Date::fromDayNumber(70000 + n);
+            }
+        });
+    }
+    addClients(clients);
+    store::ThreadState state(work);
+    store::ProcedureFiles files(state, store::Procedure::BrowseBase);
+    driver::File& file = state.file(FileId::Base);
+    for (int key : {store::Base::PODBOR_KEY, store::Base::NOM_KEY, store::Base::KRE_KEY, store::Base::SKR_KEY,
+                    store::Base::DAT_KEY, store::Base::NUM_KEY}) {
+        double sum = 0.0;
+        file.setKeyOrder(key);
+        for (file.next(); state.error().ok(); file.next()) {
+            sum += static_cast<double>(state.BAS.KREDIT.value().units());
+        }
+        queue::CreditBalance balance;
+        ASSERT_TRUE(balance.totalsPass(state, key));
+        EXPECT_EQ(balance.sumkr(), numbers::Decimal(static_cast<std::int64_t>(sum))) << "key " << key;
+    }
+}
+
+TEST_F(ClientWindows, WithoutASelectedTabTheListIsInQueueOrder) {
+    addClients({client(1, "Борисов", 500), client(2, "Андреев", 100), client(3, "Васильев", 300)});
+    store::ThreadState state(work);
+    fund::testing::StandInListBox list(10);
+    fund::testing::StandInHost host;
+    host.tab = 0;
+    auto balance = std::make_shared<queue::CreditBalance>();
+    engines::BrowseEngine engine(state, queue::BrowseBaseSpec(balance).definition, list, host);
+    engine.openWindow();
+    fund::testing::pump(engine, list, host);
+    EXPECT_EQ(engine.listState().sortOrder, 7);
+    Strings listed;
+    for (int row = 1; row <= engine.page().count(); ++row) {
+        listed.push_back(numbers::Decimal(engine.page().at(row).fields[0].number).toString());
+    }
+    EXPECT_EQ(listed, (Strings{"2", "3", "1"}));
+    EXPECT_EQ(balance->sumkr(), numbers::Decimal(900));
+}
+
+TEST_F(ClientWindows, HighlightSetsNumgAndTheContractPrintsTheHighlightedClient) {
+    addClients({client(1, "Иванов", 100), client(2, "Петров", 200), client(3, "Сидоров", 300)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(store::numg(), numbers::Decimal(1));
+    QTest::keyClick(window->listBox(), Qt::Key_Down);
+    QTest::keyClick(window->listBox(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(store::numg(), numbers::Decimal(3));
+    QTest::keyClick(window->listBox(), Qt::Key_Up);
+
+    numbers::Decimal printed;
+    bool previewed = false;
+    whenShown(QStringLiteral("PREVIEW:WINDOW"), [&](QWidget* preview) {
+        previewed = true;
+        printed = store::numg();
+        preview->close();
+    });
+    press(window, "BUTTON8");
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(printed, numbers::Decimal(2));
+}
+
+TEST_F(ClientWindows, ChangingACreditUpdatesTheRemainderAsTheFormCloses) {
+    addCredits({1000000});
+    addClients({client(1, "Иванов", 400000)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("600,000"));
+    QString title;
+    withForm(window, "CHANGE:3", [&title](QWidget* form) {
+        title = form->windowTitle();
+        enter(form, "BAS:KREDIT", QStringLiteral("550000"));
+        click(form, "OK");
+    });
+    EXPECT_EQ(title, QStringLiteral("Изменить запись"));
+    EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("450,000"));
+    EXPECT_EQ(clientsOnDisk().at(0).KREDIT.value(), numbers::Decimal(550000));
+}
+
+TEST_F(ClientWindows, NewClientGetsTheNumberAfterTheHighest) {
+    struct Case {
+        std::vector<int> existing;
+        const char* next;
+    };
+    const Case cases[] = {{{}, "1"}, {{1, 2, 7}, "8"}};
+    for (const Case& c : cases) {
+        fund::testing::TempDir files;
+        closeFrame();
+        openFrame(files.path());
+        std::vector<Fill> clients;
+        for (int n : c.existing) {
+            clients.push_back(client(n, "Клиент", 0));
+        }
+        addClients(clients);
+        BrowseWindow* window = openClientList();
+        ASSERT_NE(window, nullptr);
+        QString number, title;
+        withForm(window, "INSERT:3", [&](QWidget* form) {
+            title = form->windowTitle();
+            number = field(form, "BAS:NUM")->text();
+            EXPECT_EQ(form->focusWidget(), field(form, "BAS:NUM"));
+            enter(form, "BAS:NOM", QStringLiteral("Новиков"));
+            click(form, "OK");
+        });
+        EXPECT_EQ(title, QStringLiteral("Добавить запись"));
+        EXPECT_EQ(number, QString::fromUtf8(c.next));
+        const auto onDisk = clientsOnDisk();
+        ASSERT_EQ(onDisk.size(), c.existing.size() + 1);
+        EXPECT_EQ(onDisk.back().NOM.utf8(), "Новиков");
+        EXPECT_EQ(onDisk.back().NUM.value().toString(), c.next);
+        closeFrame(); // before its directory goes
+        openFrame(dir.path());
+    }
+}
+
+TEST_F(ClientWindows, CancellingOrClosingAnInsertLeavesNoRecord) {
+    addClients({client(1, "Иванов", 100)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    bool addedWhileOpen = false;
+    withForm(window, "INSERT:3", [&](QWidget* form) {
+        addedWhileOpen = clientsOnDisk().size() == 2;
+        enter(form, "BAS:NOM", QStringLiteral("Новиков"));
+        click(form, "CANCEL");
+    });
+    EXPECT_TRUE(addedWhileOpen);
+    EXPECT_EQ(clientsOnDisk().size(), 1u);
+    withForm(window, "INSERT:3", [](QWidget* form) { form->close(); });
+    EXPECT_EQ(clientsOnDisk().size(), 1u);
+    EXPECT_EQ(numbers(window), (Strings{"1"}));
+}
+
+TEST_F(ClientWindows, TakenNumberIsReportedAndTheFormStaysOnTheNumber) {
+    addClients({client(1, "Иванов", 100), client(2, "Петров", 200)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    bool focusOnNumber = false;
+    withForm(window, "INSERT:3", [&](QWidget* form) {
+        enter(form, "BAS:NUM", QStringLiteral("2"));
+        click(form, "OK");
+        settle();
+        focusOnNumber = field(form, "BAS:NUM")->hasFocus();
+        click(form, "CANCEL");
+    });
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Duplicate Key Error");
+    EXPECT_EQ(messages.shown()[0].text,
+              "Adding this record creates a duplicate entry for the key:BAS:num_key");
+    EXPECT_TRUE(focusOnNumber);
+    EXPECT_EQ(clientsOnDisk().size(), 2u);
+}
+
+TEST_F(ClientWindows, FormComputesTheCostsOnTheirEventsAndWhenSaving) {
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    QStringList seen;
+    withForm(window, "INSERT:3", [&seen](QWidget* form) {
+        enter(form, "BAS:PLOB", QStringLiteral("45.50"));
+        enter(form, "BAS:CENAM2", QStringLiteral("12000"));
+        seen << shown(form, "BAS:SUM");
+        enter(form, "BAS:KREDIT", QStringLiteral("400000"));
+        seen << shown(form, "BAS:SUM1");
+        // the price after the credit: the total at once, the first payment not yet
+        enter(form, "BAS:CENAM2", QStringLiteral("13000"));
+        seen << shown(form, "BAS:SUM") << shown(form, "BAS:SUM1");
+        enter(form, "BAS:SDPLOB", QStringLiteral("50.00"));
+        enter(form, "BAS:SDSUM", QStringLiteral("400000"));
+        seen << shown(form, "BAS:SDCENAM2");
+        click(form, "OK");
+    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("546000"), QStringLiteral("146000"), QStringLiteral("591500"),
+                                 QStringLiteral("146000"), QStringLiteral("8000")}));
+    const auto onDisk = clientsOnDisk();
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_EQ(onDisk[0].SUM.value(), numbers::Decimal(591500));
+    EXPECT_EQ(onDisk[0].SUM1.value(), numbers::Decimal(191500)); // recomputed as the form saved
+    EXPECT_EQ(onDisk[0].SDCENAM2.value(), numbers::Decimal(8000));
+}
+
+TEST_F(ClientWindows, HandedOverPriceWithoutAreaIsBlank) {
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    QString price = QStringLiteral("<not read>");
+    withForm(window, "INSERT:3", [&price](QWidget* form) {
+        enter(form, "BAS:SDSUM", QStringLiteral("400000"));
+        price = shown(form, "BAS:SDCENAM2");
+        click(form, "OK");
+    });
+    EXPECT_EQ(price, QString());
+    EXPECT_EQ(clientsOnDisk().at(0).SDCENAM2.value(), numbers::Decimal(0));
+}
+
+TEST_F(ClientWindows, TotalBeyondSevenDigitsIsRefusedAndTheEntriesKept) {
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    QString typedPrice;
+    QString total;
+    bool stillOpen = false;
+    withForm(window, "INSERT:3", [&](QWidget* form) {
+        enter(form, "BAS:NOM", QStringLiteral("Новиков"));
+        enter(form, "BAS:PLOB", QStringLiteral("999.99"));
+        enter(form, "BAS:CENAM2", QStringLiteral("99999"));
+        settle();
+        typedPrice = field(form, "BAS:CENAM2")->text();
+        total = shown(form, "BAS:SUM");
+        click(form, "OK"); // the save refuses it again
+        settle();
+        stillOpen = form->isVisible();
+        EXPECT_EQ(field(form, "BAS:NOM")->text(), QStringLiteral("Новиков"));
+        enter(form, "BAS:CENAM2", QStringLiteral("9999"));
+        click(form, "OK");
+    });
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_NE(messages.shown()[0].text.find("Общая стоимость"), std::string::npos)
+        << messages.shown()[0].text;
+    EXPECT_NE(messages.shown()[0].text.find("99998000"), std::string::npos) << messages.shown()[0].text;
+    EXPECT_EQ(typedPrice, QStringLiteral("99999"));
+    EXPECT_EQ(total, QString());
+    EXPECT_TRUE(stillOpen);
+    const auto onDisk = clientsOnDisk();
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_EQ(onDisk[0].CENAM2.value(), numbers::Decimal(9999));
+    EXPECT_EQ(onDisk[0].SUM.value(), numbers::Decimal(9998900)); // 999.99 x 9999
+}
+
+TEST_F(ClientWindows, HandedOverFlagNeedsRoomsFloorAndDistrict) {
+    addRegions({"Кировский"});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* district;
+        QString flag;
+    };
+    const Case cases[] = {{"Кировский", QStringLiteral("1")}, {"", QStringLiteral("0")}};
+    for (const Case& c : cases) {
+        QString flag;
+        withForm(window, "INSERT:3", [&](QWidget* form) {
+            enter(form, "BAS:SDKOLKOM", QStringLiteral("2"));
+            enter(form, "BAS:SDETAG", QStringLiteral("5"));
+            if (*c.district != '\0') {
+                whenShown(QStringLiteral("BrowseRegion"),
+                          [](QWidget* list) { click(list, "SELECT:2"); }); // the blank field looks up
+                enter(form, "BAS:SDREGION", QString::fromUtf8(c.district));
+            }
+            auto* ok = form->findChild<ui::PushButton*>(QStringLiteral("OK"));
+            QApplication::setActiveWindow(form); // back from the district list
+            ok->setFocus(Qt::TabFocusReason);
+            flag = shown(form, "BAS:SD");
+            click(form, "OK");
+        });
+        EXPECT_EQ(flag, c.flag) << c.district;
+        EXPECT_EQ(QString::number(clientsOnDisk().back().SD), c.flag) << c.district;
+    }
+}
+
+TEST_F(ClientWindows, DistrictLookupOpensForAnUnknownDistrictOnly) {
+    addRegions({"Вахитовский", "Кировский", "Московский"});
+    addClients({[](store::Base& b) {
+        ASSERT_TRUE(b.NUM.assign(1));
+        ASSERT_TRUE(b.REGION.setUtf8("кировский")); // the key ignores letter case
+        ASSERT_TRUE(b.SDREGION.setUtf8("Лесной"));
+        ASSERT_TRUE(b.KREDIT.assign(100));
+    }});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    struct Step {
+        const char* field;
+        const char* pick; // "" closes the list without picking; nullptr: no list expected
+        QString result;
+    };
+    const Step steps[] = {
+        {"BAS:REGION", nullptr, QStringLiteral("кировский")},
+        {"BAS:SDREGION", "Московский", QStringLiteral("Московский")}, // opens at the nearest
+        {"BAS:SDREGION", nullptr, QStringLiteral("Московский")},
+    };
+    withForm(window, "CHANGE:3", [&](QWidget* form) {
+        auto* sheet = form->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"));
+        for (const Step& s : steps) {
+            QString openedAt;
+            bool opened = false;
+            if (s.pick != nullptr) {
+                whenShown(QStringLiteral("BrowseRegion"), [&, pick = s.pick](QWidget* w) {
+                    opened = true;
+                    auto* list = static_cast<BrowseWindow*>(w);
+                    settle();
+                    openedAt = list->listBox()->cellText(list->listBox()->highlightedRow(), 0);
+                    click(list, *pick != '\0' ? "SELECT:2" : "CLOSE");
+                });
+            }
+            ui::EntryField* entry = field(form, s.field);
+            sheet->setCurrentIndex(s.field == std::string("BAS:REGION") ? 1 : 2);
+            entry->setFocus(Qt::TabFocusReason);
+            settle();
+            EXPECT_EQ(opened, s.pick != nullptr) << s.field;
+            if (s.pick != nullptr && *s.pick != '\0') {
+                EXPECT_EQ(openedAt, QString::fromUtf8(s.pick));
+            }
+            EXPECT_EQ(entry->text(), s.result) << s.field;
+            field(form, "BAS:NUM")->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        click(form, "OK");
+    });
+    EXPECT_EQ(clientsOnDisk().at(0).SDREGION.utf8(), "Московский");
+}
+
+TEST_F(ClientWindows, BlankDistrictOfANewClientIsPickedOrLeftBlank) {
+    addRegions({"Вахитовский", "Кировский"});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    for (const char* button : {"SELECT:2", "CLOSE"}) {
+        QString after;
+        bool opened = false;
+        withForm(window, "INSERT:3", [&](QWidget* form) {
+            whenShown(QStringLiteral("BrowseRegion"), [&](QWidget* list) {
+                opened = true;
+                settle();
+                click(list, button);
+            });
+            form->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->setCurrentIndex(1);
+            field(form, "BAS:REGION")->setFocus(Qt::TabFocusReason);
+            settle();
+            after = field(form, "BAS:REGION")->text();
+            click(form, "OK");
+        });
+        EXPECT_TRUE(opened) << button;
+        EXPECT_EQ(after, button == std::string("SELECT:2") ? QStringLiteral("Вахитовский") : QString())
+            << button;
+    }
+}
+
+TEST_F(ClientWindows, DeletingAClientDeletesItsVariantsWithoutAQuestion) {
+    addClients({client(1, "Иванов", 100), client(2, "Петров", 200)});
+    addVariants(1, 2);
+    addVariants(2, 1);
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    press(window, "DELETE:3");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(numbers(window), (Strings{"2"}));
+    EXPECT_EQ(variantOwners(), (std::vector<int>{2}));
+    EXPECT_EQ(clientsOnDisk().size(), 1u);
+}
+
+TEST_F(ClientWindows, PairMatchingShowsItsFlagsInTheRebuiltPage) {
+    addRegions({"Кировский"});
+    addClients({[](store::Base& b) { // wants two rooms on the third floor in Кировский
+                    client(1, "Иванов", 100)(b);
+                    b.KOLKOM = 2;
+                    b.ETAG = 3;
+                    ASSERT_TRUE(b.REGION.setUtf8("Кировский"));
+                },
+                [](store::Base& b) { // hands exactly that over
+                    client(2, "Петров", 200)(b);
+                    b.SDKOLKOM = 2;
+                    b.SDETAG = 3;
+                    ASSERT_TRUE(b.SDREGION.setUtf8("Кировский"));
+                    b.SD = 1;
+                }});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    constexpr int receivedFlag = 6;
+    constexpr int handedOverFlag = 10;
+    EXPECT_EQ(window->listBox()->cellText(rowOf(window, "1"), receivedFlag), QStringLiteral("0"));
+    press(window, "BUTTON6");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(window->listBox()->cellText(rowOf(window, "1"), receivedFlag), QStringLiteral("1"));
+    EXPECT_EQ(window->listBox()->cellText(rowOf(window, "2"), handedOverFlag), QStringLiteral("1"));
+}
+
+} // namespace
