@@ -2,10 +2,8 @@
 
 #include "queue/BrowseBase.h"
 #include "reference/BrowseKredit.h"
-#include "reference/BrowseNovoe.h"
 #include "reference/BrowseRegion.h"
 #include "results/BrowsePodbor.h"
-#include "results/SelectVariants.h"
 #include "shell/MainFrame.h"
 #include "store/ThreadState.h"
 
@@ -15,10 +13,8 @@ namespace fund::shell {
 void RegisterWindows(MainFrame& frame) {
     frame.setWindowFactory(FrameItem::Kredit, reference::BrowseKredit);
     frame.setWindowFactory(FrameItem::Region, reference::BrowseRegion);
-    frame.setWindowFactory(FrameItem::Novoe, reference::BrowseNovoe);
     frame.setWindowFactory(FrameItem::Podbor, results::BrowsePodbor);
     frame.setWindowFactory(FrameItem::Base, queue::BrowseBase);
-    frame.setWindowFactory(FrameItem::Variants, results::SelectVariants::start);
 }
 
 } // namespace fund::shell
