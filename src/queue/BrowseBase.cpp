@@ -2,6 +2,7 @@
 
 #include "engines/BrowseEngine.h"
 #include "platform/ui/DisplayString.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/PushButton.h"
 #include "queue/CreditBalance.h"
 #include "queue/MatchNewHousing.h"
@@ -72,6 +73,7 @@ void addButton(BrowseWindow& window, QHBoxLayout& row, const QString& label, con
 
 void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_ptr<CreditBalance>& balance,
                  const std::shared_ptr<QPointer<ui::DisplayString>>& shown) {
+    window.listBox()->setStatusTip(QStringLiteral("Browsing Records"));
     auto* credit = new QHBoxLayout;
     credit->addWidget(boldRed(
         new ui::DisplayString(QStringLiteral("STRING1"), QStringLiteral("Остаток кредита -"), &window)));

@@ -4,6 +4,7 @@
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "engines/FormEngine.h"
+#include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
 #include "platform/ui/DisplayString.h"
 #include "platform/ui/EntryField.h"
@@ -47,10 +48,13 @@ void settle() {
     }
 }
 
+// Owns the watches of the running test, so that one whose window never showed ends with it.
+QObject* watchOwner = nullptr;
+
 // Acts on the next visible top-level window named `name` as soon as it shows, from inside
 // whatever modal loop is running then.
 void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(watchOwner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -128,13 +132,21 @@ protected:
     ui::ScriptedMessages messages;
     std::unique_ptr<shell::MainFrame> frame;
 
+    std::unique_ptr<QObject> watches;
+
     void SetUp() override {
         fund::testing::qtApp();
+        watches = std::make_unique<QObject>();
+        watchOwner = watches.get();
         engines::clearDittoRecords();
         store::resetGlobals();
         openFrame(dir.path());
     }
-    void TearDown() override { closeFrame(); }
+    void TearDown() override {
+        closeFrame();
+        watchOwner = nullptr;
+        watches.reset();
+    }
 
     void openFrame(const std::filesystem::path& directory) {
         work = directory;
@@ -276,7 +288,7 @@ TEST_F(ClientWindows, EmptyClientFileShowsTheWholeFundAndOffersOnlyInsert) {
     EXPECT_EQ(store::numg(), numbers::Decimal(0));
 
     QStringList items;
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(watchOwner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, &items] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -495,6 +507,45 @@ TEST_F(ClientWindows, CancellingOrClosingAnInsertLeavesNoRecord) {
     withForm(window, "INSERT:3", [](QWidget* form) { form->close(); });
     EXPECT_EQ(clientsOnDisk().size(), 1u);
     EXPECT_EQ(numbers(window), (Strings{"1"}));
+}
+
+TEST_F(ClientWindows, NumberingThatCannotAddAsksToRetryAndOtherwiseOpensNothing) {
+    addClients({client(99999, "Последний", 100)}); // no number is left after it
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    bool opened = false;
+    whenShown(QStringLiteral("UpdateBase"), [&opened](QWidget* form) {
+        opened = true;
+        form->close();
+    });
+    messages.answer(ui::Retry);
+    messages.answer(ui::Cancel);
+    press(window, "INSERT:3");
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].title, "Auto Increment Error");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(clientsOnDisk().size(), 1u);
+    EXPECT_EQ(numbers(window), (Strings{"99999"}));
+}
+
+TEST_F(ClientWindows, NumberingThatCannotReadTheHighestNumberOpensNothing) {
+    addClients({client(1, "Иванов", 100)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    bool opened = false;
+    whenShown(QStringLiteral("UpdateBase"), [&opened](QWidget* form) {
+        opened = true;
+        form->close();
+    });
+    driver::injectFault(window->threadState().connection(), driver::Operation::Previous, 1,
+                        driver::ErrorCode::FileSystemError);
+    press(window, "INSERT:3");
+    driver::clearFaults(window->threadState().connection());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Record Retrieval Error");
+    EXPECT_NE(messages.shown()[0].text.find("the Base file"), std::string::npos) << messages.shown()[0].text;
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(clientsOnDisk().size(), 1u);
 }
 
 TEST_F(ClientWindows, TakenNumberIsReportedAndTheFormStaysOnTheNumber) {
