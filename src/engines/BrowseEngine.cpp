@@ -1,5 +1,6 @@
 #include "engines/BrowseEngine.h"
 
+#include "engines/RecordCopy.h"
 #include "platform/driver/Errors.h"
 #include "platform/driver/File.h"
 #include "platform/numbers/Decimal.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace fund::engines {
 namespace {
@@ -239,10 +241,15 @@ void BrowseEngine::PostSelectionOnce() {
 void BrowseEngine::CallForm(int request) {
     m_state.CallRequest = request;
     if (m_definition.form) {
+        m_inForm = true;
         m_definition.form(m_state);
+        m_inForm = false;
     }
     m_list.response = m_state.CallResponse;
     ReopenView();
+    for (const ui::ListBoxEvent& event : std::exchange(m_waiting, {})) {
+        m_listBox.postEvent(event);
+    }
 }
 
 void BrowseEngine::ReadRecords(FillDirection direction, int itemsToFill) {
@@ -445,6 +452,13 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
 }
 
 void BrowseEngine::BuildStopTable() {
+    // it reads only to find the key's two ends: the buffer keeps the highlighted record
+    const RecordCopy kept = RecordCopy::of(m_file.spec(), m_buffer);
+    readStops();
+    kept.copyTo(m_buffer);
+}
+
+void BrowseEngine::readStops() {
     if (m_definition.totalsPass && !m_definition.totalsPass(m_state, activeKey())) {
         retrievalError();
         return;
@@ -537,7 +551,8 @@ void BrowseEngine::ApplySortOrder() {
 }
 
 void BrowseEngine::RefreshList() {
-    if (m_host.validatingAllFields()) {
+    // nor does the page move under its form, which works on the same record buffer
+    if (m_host.validatingAllFields() || m_inForm) {
         return;
     }
     if (m_definition.beforeRefresh) {
@@ -598,6 +613,11 @@ void BrowseEngine::ownButton(const std::function<void()>& action) {
 void BrowseEngine::listEvent(const ui::ListBoxEvent& event) {
     if (m_finished) {
         return; // events still queued when the window closed
+    }
+    if (m_inForm) {
+        // a modal form's event loop delivers them too; the list serves them once it is back
+        m_waiting.push_back(event);
+        return;
     }
     switch (event.action) {
     case ListAction::NewSelection:

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fund::driver {
 class File;
@@ -96,6 +97,7 @@ private:
     void alertKey(const ui::ListBoxEvent& event);
     void locate(char32_t character);
     void thumbDrag(int position);
+    void readStops();
     void buttonAction(ListButton button);
     void restoreAfterAction();
     void compileFilters();
@@ -112,6 +114,8 @@ private:
     PageQueue m_page;
     std::int64_t m_recordsRead = 0;
     bool m_finished = false;
+    bool m_inForm = false;                   // CallForm is running
+    std::vector<ui::ListBoxEvent> m_waiting; // list events that came meanwhile
 };
 
 } // namespace fund::engines

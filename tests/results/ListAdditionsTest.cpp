@@ -134,4 +134,42 @@ TEST_F(ListAdditions, SecondListSharesTheFilesAndFollowsEveryRefresh) {
     EXPECT_EQ(state.openCount(FileId::Variant), 0);
 }
 
+TEST_F(ListAdditions, BuildingTheStopsLeavesTheHighlightedRecordInTheBuffer) {
+    addVariants(5);
+    BrowseDefinition d = variants();
+    numbers::Decimal afterRefresh;
+    d.afterRefresh = [&afterRefresh](store::ThreadState& s) { afterRefresh = s.VAR.NUM.value(); };
+    BrowseEngine engine(state, d, list, host);
+    engine.openWindow();
+    fund::testing::pump(engine, list, host);
+    list.setHighlightedRow(3);
+    engine.listEvent(ui::ListBoxEvent{ui::ListAction::NewSelection, ui::KeyCode::MouseLeft, 0, 0});
+    engine.gainFocus(); // a forced refresh builds the stops again
+    EXPECT_EQ(afterRefresh, numbers::Decimal(3)) << "what a second list reads after the refresh";
+}
+
+TEST_F(ListAdditions, ListEventsWaitWhileTheFormRuns) {
+    addVariants(3);
+    std::unique_ptr<BrowseEngine> engine;
+    BrowseDefinition d = variants();
+    bool untouched = false;
+    d.form = [&engine, &untouched](store::ThreadState& s) {
+        s.VAR.NUM = numbers::Decimal(42); // the form's new record
+        // what a modal form's event loop delivers to the list meanwhile
+        engine->listEvent(ui::ListBoxEvent{ui::ListAction::NewSelection, ui::KeyCode::MouseLeft, 0, 0});
+        engine->listEvent(ui::ListBoxEvent{ui::ListAction::ScrollDown, 0, 0, 0});
+        engine->RefreshList();
+        untouched = s.VAR.NUM.value() == numbers::Decimal(42);
+        s.CallResponse = store::RequestCancelled;
+    };
+    engine = std::make_unique<BrowseEngine>(state, d, list, host);
+    engine->openWindow();
+    fund::testing::pump(*engine, list, host);
+    engine->accepted(ListButton::Insert);
+    EXPECT_TRUE(untouched);
+    ASSERT_GE(list.posted.size(), 2u) << "served once the form is back";
+    fund::testing::pump(*engine, list, host);
+    EXPECT_EQ(list.highlightedRow(), 2);
+}
+
 } // namespace
