@@ -2,6 +2,7 @@
 
 #include "queue/BrowseBase.h"
 #include "reference/BrowseKredit.h"
+#include "reference/BrowseNovoe.h"
 #include "reference/BrowseRegion.h"
 #include "results/BrowsePodbor.h"
 #include "shell/MainFrame.h"
@@ -13,6 +14,7 @@ namespace fund::shell {
 void RegisterWindows(MainFrame& frame) {
     frame.setWindowFactory(FrameItem::Kredit, reference::BrowseKredit);
     frame.setWindowFactory(FrameItem::Region, reference::BrowseRegion);
+    frame.setWindowFactory(FrameItem::Novoe, reference::BrowseNovoe);
     frame.setWindowFactory(FrameItem::Podbor, results::BrowsePodbor);
     frame.setWindowFactory(FrameItem::Base, queue::BrowseBase);
 }

@@ -311,6 +311,18 @@ TEST_F(PairWindows, APairOfOneClientWithItselfClearsBothFlags) {
     EXPECT_TRUE(pairsOnDisk().empty());
 }
 
+TEST_F(PairWindows, AClientWhoseFlagIsAlreadyClearIsNotRewritten) {
+    addClient(9, {0, 0}); // its flag was cleared by hand in the client form
+    addClient(8, {0, 1});
+    addPair(1, 9, 8);
+    BrowseWindow* window = openPairList();
+    ASSERT_NE(window, nullptr);
+    HeldClient held(dir.path(), 9);
+    press(window, "DELETE:3");
+    EXPECT_EQ(flagsOf(8), (Flags{0, 0}));
+    EXPECT_TRUE(held.savesCleanly());
+}
+
 TEST_F(PairWindows, InsertAndChangeAreRefusedBehindTheFieldWindowAndChangeNothing) {
     addClient(1, {1, 0});
     addClient(2, {0, 1});

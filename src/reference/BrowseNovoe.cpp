@@ -1,0 +1,51 @@
+#include "reference/BrowseNovoe.h"
+
+#include "reference/ReferenceLabels.h"
+#include "reference/UpdateNovoe.h"
+#include "store/ThreadState.h"
+
+#include <QApplication>
+
+namespace fund::reference {
+
+engines::BrowseWindowSpec BrowseNovoeSpec() {
+    using engines::ListButton;
+    engines::BrowseWindowSpec spec;
+    spec.definition.file = store::FileId::Novoe;
+    spec.definition.procedure = store::Procedure::BrowseNovoe;
+    spec.definition.sortOrders = {{store::Novoe::NAS_KEY, engines::StopKind::Text, true, {}}};
+    // name, district, address, price, floor, then built over free for 1 to 5 rooms
+    spec.definition.displayFields = {0, 2, 1, 3, 4, 5, 10, 6, 11, 7, 12, 8, 13, 9, 14};
+    spec.definition.menu = engines::MenuLanguage::Russian;
+    spec.definition.form = [](store::ThreadState& state) {
+        // the highlighted building has just been re-read: its texts are what the form edits
+        if (state.CallRequest == store::ChangeRecord) {
+            ShowBuildingTexts(state.NOV);
+        }
+        UpdateNovoe(state, QApplication::activeWindow());
+    };
+    spec.label = QStringLiteral("BrowseNovoe");
+    spec.caption = QStringLiteral("Новое жильё");
+    spec.format =
+        "80L(2)|M~Название объекта~C(0)@s20@[80L(2)|M~Район~C(0)@s20@/80L(2)|M~Адрес~C(0)@s20@]|M42R(10)|M~"
+        "Цена м2~C(0)@n_5b@23R(7)|M~Этаж~C(0)@n2@[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-"
+        "во 1 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-во 2 ком.~[25L(5)|M~всего~L(2)@"
+        "n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-во 3 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)"
+        "|M~К-во 4 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](-3)|M~К-во 5 ком.~";
+    spec.tabs = {{QStringLiteral("TAB:1"), QString()}};
+    spec.buttons = {
+        {ListButton::Select, labels::select(), QStringLiteral("&Выбрать")},
+        {ListButton::Insert, labels::insert(), QStringLiteral("&Добавить")},
+        {ListButton::Change, labels::change(), QStringLiteral("&Изменить")},
+        {ListButton::Delete, labels::remove(), QStringLiteral("&Удалить")},
+        {ListButton::Close, labels::close(), QStringLiteral("Закрыть")},
+    };
+    spec.size = QSize(460, 200);
+    return spec;
+}
+
+QWidget* BrowseNovoe(std::unique_ptr<store::ThreadState> state) {
+    return new engines::BrowseWindow(std::move(state), BrowseNovoeSpec());
+}
+
+} // namespace fund::reference
