@@ -5,6 +5,7 @@
 #include "reference/BrowseNovoe.h"
 #include "reference/BrowseRegion.h"
 #include "results/BrowsePodbor.h"
+#include "results/SelectVariants.h"
 #include "shell/MainFrame.h"
 #include "store/ThreadState.h"
 
@@ -17,6 +18,7 @@ void RegisterWindows(MainFrame& frame) {
     frame.setWindowFactory(FrameItem::Novoe, reference::BrowseNovoe);
     frame.setWindowFactory(FrameItem::Podbor, results::BrowsePodbor);
     frame.setWindowFactory(FrameItem::Base, queue::BrowseBase);
+    frame.setWindowFactory(FrameItem::Variants, results::SelectVariants::start);
 }
 
 } // namespace fund::shell

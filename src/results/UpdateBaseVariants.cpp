@@ -1,0 +1,248 @@
+#include "results/UpdateBaseVariants.h"
+
+#include "engines/BrowseEngine.h"
+#include "engines/BrowsePane.h"
+#include "engines/FormEngine.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/Resizer.h"
+#include "platform/ui/Sheet.h"
+#include "queue/NumberNewClient.h"
+#include "results/UpdateVariant.h"
+#include "store/ThreadState.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace fund::results {
+namespace {
+
+using engines::ListButton;
+
+constexpr const char* RangeName = "BRW2::Sort1:Reset:BAS:num";
+
+namespace var {
+constexpr int NUM = 0, NASVANIE = 1, ADRES = 2, CENAM2 = 3;
+}
+
+// The designed layout, in dialog units.
+constexpr QSize designed{242, 182};
+constexpr QRect sheetAt{4, 4, 236, 156};
+constexpr QRect deleteAt{68, 144, 110, 12};
+constexpr QRect okAt{144, 164, 45, 14};
+constexpr QRect cancelAt{192, 164, 45, 14};
+
+} // namespace
+
+UpdateBaseVariants::UpdateBaseVariants(store::ThreadState& state, QWidget* parent)
+    : QDialog(parent), m_state(state) {
+    setObjectName(QStringLiteral("UpdateBaseVariants"));
+    setWindowTitle(QStringLiteral("Update the Base File"));
+    engines::FormDefinition form;
+    form.file = store::FileId::Base;
+    form.procedure = store::Procedure::UpdateBaseVariants;
+    form.insertTitle = "Adding a Base Record";
+    form.changeTitle = "Отобрать вариант";
+    form.confirmsDelete = true;
+    // a new client is numbered and added before the window opens, as in the client form
+    form.prime = [this](store::ThreadState& s) {
+        m_addedPosition = queue::NumberNewClient(s);
+        return !m_addedPosition.empty();
+    };
+    form.saveInsert = [this](store::ThreadState& s) { return queue::SaveNewClient(s, m_addedPosition); };
+    form.removeAdded = [this](store::ThreadState& s) { queue::RemoveNewClient(s, m_addedPosition); };
+    m_engine = std::make_unique<engines::FormEngine>(m_state, std::move(form), static_cast<FormHost&>(*this));
+}
+
+UpdateBaseVariants::~UpdateBaseVariants() {
+    m_busy.clear();
+    m_pane.reset();
+    m_engine.reset();
+    m_state.scope.unbind(RangeName);
+}
+
+int UpdateBaseVariants::run(store::ThreadState& state, QWidget* parent) {
+    UpdateBaseVariants form(state, parent);
+    if (!form.m_engine->open()) {
+        return form.m_engine->finish();
+    }
+    form.build();
+    form.setTitle(form.m_engine->title());
+    form.exec();
+    form.m_engine->closing();
+    form.m_pane.reset(); // the list leaves its response first; the form's is the one returned
+    return form.m_engine->finish();
+}
+
+engines::BrowseEngine& UpdateBaseVariants::variants() {
+    return m_pane->engine();
+}
+
+void UpdateBaseVariants::build() {
+    m_sheet = new ui::Sheet(QStringLiteral("CURRENTTAB"), this);
+    QWidget* page = m_sheet->addSheetTab(QStringLiteral("TAB:5"), QStringLiteral("Варианты"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_list = new ui::ListBox(QStringLiteral("BROWSE:2"), page);
+    m_list->setFormat(
+        "84L(2)|M~Объект строительства~@s20@83L(2)|M~Адрес~C(0)@s20@80R(2)|M~Цена м2~C(0)@n_5b@");
+    layout->addWidget(m_list);
+    // room below the list for the delete button, which sits on the sheet
+    layout->addSpacing(ui::DialogUnits::of(this).toPixelsY(sheetAt.bottom() - deleteAt.top() + 2));
+    auto* insert = new ui::PushButton(QStringLiteral("INSERT:3"), QStringLiteral("&Insert"), this);
+    auto* change = new ui::PushButton(QStringLiteral("CHANGE:3"), QStringLiteral("&Change"), this);
+    m_delete =
+        new ui::PushButton(QStringLiteral("DELETE:3"), QStringLiteral("&Удалить ненужный вариант"), this);
+    insert->hide();
+    change->hide();
+    m_ok = new ui::PushButton(QStringLiteral("OK"), QStringLiteral("Ввод"), this);
+    m_ok->setDefaultButton(true);
+    m_cancel = new ui::PushButton(QStringLiteral("CANCEL"), QStringLiteral("Отмена"), this);
+    connect(m_ok, &ui::PushButton::accepted, this, [this] { m_engine->okPressed(); });
+    connect(m_cancel, &ui::PushButton::accepted, this, [this] { m_engine->cancelPressed(); });
+
+    // the variant list's filter reads the range value by this name
+    m_state.scope.bindField(RangeName, m_rangeNumber);
+    engines::BrowseDefinition list;
+    list.file = store::FileId::Variant;
+    list.procedure = store::Procedure::UpdateBaseVariants;
+    list.sharesFiles = true; // the form holds them
+    list.sortOrders = {
+        {store::Variant::NUM_KEY, engines::StopKind::Number, false, std::string("VAR:num = ") + RangeName}};
+    list.displayFields = {var::NASVANIE, var::ADRES, var::CENAM2, var::NUM};
+    list.menu = engines::MenuLanguage::English;
+    list.menuCaptions = engines::MenuCaptions{"&Insert", "&Change", "&Удалить ненужный вариант", ""};
+    list.form = [this](store::ThreadState& s) {
+        if (s.CallRequest == store::InsertRecord) {
+            s.VAR.NUM = s.BAS.NUM.value(); // a new variant belongs to this client
+        }
+        UpdateVariant(s, this);
+    };
+    list.rangeValue = [this](store::ThreadState& s) {
+        if (!(s.BAS.NUM == m_rangeNumber)) {
+            m_rangeNumber = s.BAS.NUM.value();
+        }
+        return std::to_string(m_rangeNumber.units());
+    };
+    m_pane = std::make_unique<engines::BrowsePane>(
+        m_state, std::move(list), *m_list, *m_sheet,
+        std::map<ListButton, ui::PushButton*>{
+            {ListButton::Insert, insert}, {ListButton::Change, change}, {ListButton::Delete, m_delete}},
+        *this, [this] { closeWindow(); });
+
+    m_delete->raise(); // over the sheet
+    resize(ui::DialogUnits::of(this).toPixels(designed));
+    placeControls();
+}
+
+void UpdateBaseVariants::placeControls() {
+    if (m_sheet == nullptr) {
+        return;
+    }
+    const ui::DialogUnits units = ui::DialogUnits::of(this);
+    const double extraX = std::max(0.0, units.fromPixelsX(width()) - designed.width());
+    const double extraY = std::max(0.0, units.fromPixelsY(height()) - designed.height());
+    const auto place = [&units](QWidget* w, const QRect& at, double dx, double dy, double grow,
+                                double growY) {
+        w->setGeometry(units.toPixelsX(at.x() + dx), units.toPixelsY(at.y() + dy),
+                       units.toPixelsX(at.width() + grow), units.toPixelsY(at.height() + growY));
+    };
+    place(m_sheet, sheetAt, 0, 0, extraX, extraY);
+    place(m_delete, deleteAt, 0, extraY, 0, 0);
+    place(m_ok, okAt, extraX, extraY, 0, 0);
+    place(m_cancel, cancelAt, extraX, extraY, 0, 0);
+}
+
+void UpdateBaseVariants::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_opened) {
+        return;
+    }
+    m_opened = true;
+    m_pane->opened();
+    auto* resizer = new ui::Resizer(this);
+    connect(resizer, &ui::Resizer::sized, this, [this] {
+        variants().sized();
+        m_engine->sized();
+    });
+    // once the layout has given the list its size, so the first page fills it
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            variants().openWindow();
+            m_engine->openWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void UpdateBaseVariants::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+bool UpdateBaseVariants::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_opened && !m_ended) {
+        m_engine->gainFocus();
+    }
+    return QDialog::event(event);
+}
+
+void UpdateBaseVariants::reject() {
+    // Escape and the close box cancel, as "Отмена" does
+    if (!m_ended) {
+        m_engine->cancelPressed();
+    }
+}
+
+void UpdateBaseVariants::done(int result) {
+    m_ended = true;
+    QDialog::done(result);
+}
+
+void UpdateBaseVariants::setTitle(const std::string& utf8) {
+    if (!utf8.empty()) {
+        setWindowTitle(QString::fromStdString(utf8));
+    }
+}
+
+void UpdateBaseVariants::redisplay() {
+    // every refresh of the form lets the list follow the client's number
+    if (m_pane != nullptr && m_opened && !m_ended) {
+        variants().RefreshList();
+    }
+    update();
+}
+
+void UpdateBaseVariants::focusFirstField() {
+    if (m_list != nullptr) {
+        m_list->setFocus(Qt::OtherFocusReason); // the form has no entry fields: its list takes the input
+    }
+}
+
+void UpdateBaseVariants::setWaitCursor(bool on) {
+    if (on) {
+        m_busy.push_back(std::make_unique<ui::BusyCursor>());
+    } else if (!m_busy.empty()) {
+        m_busy.pop_back();
+    }
+}
+
+void UpdateBaseVariants::validateAllFields() {
+    postCompleted(); // no fields to accept
+}
+
+void UpdateBaseVariants::postCompleted() {
+    QMetaObject::invokeMethod(
+        this, [this] { m_engine->completed(); }, Qt::QueuedConnection);
+}
+
+void UpdateBaseVariants::closeWindow() {
+    if (!m_ended) {
+        done(m_engine->formState().response);
+    }
+}
+
+} // namespace fund::results

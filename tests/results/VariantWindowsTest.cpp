@@ -1,0 +1,490 @@
+// The variant selection window and its forms for real on the offscreen platform, over
+// real data files: open from the menu, click and type, answer boxes and the contract's
+// preview, then read the files back.
+
+#include "BookingFixture.h"
+#include "QtTestApp.h"
+#include "TempDir.h"
+#include "engines/BrowseEngine.h"
+#include "engines/FormEngine.h"
+#include "platform/ui/EntryField.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/PushButton.h"
+#include "reports/PreviewWindow.h"
+#include "results/SelectVariants.h"
+#include "shell/MainFrame.h"
+#include "shell/Windows.h"
+#include "store/Globals.h"
+#include "store/ThreadState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace fund;
+using results::SelectVariants;
+using shell::FrameItem;
+using Counts = std::vector<int>;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(10);
+    }
+}
+
+// Acts on the next visible top-level window named `name` as soon as it shows, from inside
+// whatever modal loop is running then.
+void whenShown(const QString& name, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == name && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// Reads the items of the next context menu, then dismisses it.
+void readNextMenu(QStringList& items) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &items] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            for (QAction* a : menu->actions()) {
+                items << (a->isSeparator() ? QStringLiteral("-")
+                                           : (a->isEnabled() ? a->text() : QLatin1Char('~') + a->text()));
+            }
+            menu->close();
+        }
+    });
+    timer->start();
+    QTimer::singleShot(500, timer, [timer] { timer->deleteLater(); }); // no menu came
+}
+
+// Types text as the keyboard would, Cyrillic included.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void fill(QWidget* form, const char* field, const QString& text) {
+    auto* entry = form->findChild<ui::EntryField*>(QString::fromUtf8(field));
+    ASSERT_NE(entry, nullptr) << field;
+    entry->setFocus();
+    entry->selectAll();
+    typeText(entry, text);
+}
+
+void click(QWidget* window, const char* label) {
+    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
+    ASSERT_NE(button, nullptr) << label;
+    ASSERT_TRUE(button->isEnabled()) << label;
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+ui::ListBox* list(QWidget* window, const char* label) {
+    return window->findChild<ui::ListBox*>(QString::fromUtf8(label));
+}
+
+// What a column shows, row by row; every row of these lists has a first column.
+Strings column(ui::ListBox* box, int column) {
+    Strings out;
+    for (int row = 1; !box->cellText(row, 0).isEmpty(); ++row) {
+        out.push_back(box->cellText(row, column).toStdString());
+    }
+    return out;
+}
+
+void clickRow(ui::ListBox* box, int row, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(box->viewport(), button, {}, box->rowRect(row).center());
+    settle();
+}
+
+// Answers every contract preview with Exit, counting them.
+class PreviewAnswers {
+public:
+    PreviewAnswers() {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* preview = dynamic_cast<reports::PreviewWindow*>(w);
+                if (preview != nullptr && preview->isVisible() && !preview->property("answered").toBool()) {
+                    preview->setProperty("answered", true);
+                    ++count;
+                    preview->exitPreview();
+                }
+            }
+        });
+        m_timer.start(5);
+    }
+    int count = 0;
+
+private:
+    QTimer m_timer;
+};
+
+class VariantWindows : public ::testing::Test {
+protected:
+    fund::testing::TempDir dir;
+    ui::ScriptedMessages messages;
+    fund::testing::BookingData data{dir.path()};
+    std::unique_ptr<shell::MainFrame> frame;
+    PreviewAnswers previews;
+
+    void SetUp() override {
+        fund::testing::qtApp();
+        engines::clearDittoRecords();
+        store::resetGlobals();
+        frame = std::make_unique<shell::MainFrame>(dir.path());
+        shell::RegisterWindows(*frame);
+        frame->resize(1200, 800);
+        frame->show();
+    }
+    void TearDown() override {
+        frame->mdiArea()->closeAllSubWindows();
+        settle();
+        frame.reset();
+    }
+
+    SelectVariants* open() {
+        frame->action(FrameItem::Variants)->trigger();
+        settle();
+        auto* window =
+            dynamic_cast<SelectVariants*>(frame->findChild<QDialog*>(QStringLiteral("SelectVariants")));
+        if (window != nullptr) {
+            // at its designed size the client list shows a few clients only; give it room
+            window->parentWidget()->resize(1100, 600);
+            settle();
+        }
+        return window;
+    }
+    bool windowOpen() const {
+        return frame->findChild<QDialog*>(QStringLiteral("SelectVariants")) != nullptr;
+    }
+
+    static Strings clients(SelectVariants* w) { return column(list(w, "BROWSE:1"), 0); }
+    static Strings variants(SelectVariants* w) { return column(list(w, "LIST"), 0); }
+    static ui::PushButton* button(QWidget* w, const char* label) {
+        return w->findChild<ui::PushButton*>(QString::fromUtf8(label));
+    }
+    // Picks the client row by its number, as the operator clicks it.
+    static void selectClient(SelectVariants* w, const std::string& num) {
+        const Strings rows = clients(w);
+        const auto it = std::find(rows.begin(), rows.end(), num);
+        ASSERT_NE(it, rows.end()) << num;
+        clickRow(list(w, "BROWSE:1"), static_cast<int>(it - rows.begin()) + 1);
+    }
+};
+
+TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants) {
+    data.addClient(1, 2, 5, 1, "Антонов");
+    data.addClient(2, 2, 5, 0, "Борисов"); // not in the new-housing scheme
+    data.addClient(3, 1, 3, 2, "Васильев");
+    data.addClient(4, 3, 4, 1, "Григорьев"); // no variants
+    data.addVariant(1, "Заречный", 12000, "ул. Речная, 4");
+    data.addVariant(3, "Северный", 9000);
+    data.addVariant(1, "Южный", 11000);
+
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Подбор вариантов"));
+    for (const char* hidden : {"SELECT:2", "INSERT:3", "DELETE:3"}) {
+        EXPECT_FALSE(button(w, hidden)->isVisible()) << hidden;
+    }
+    EXPECT_EQ(button(w, "CHANGE:3")->text(), QStringLiteral("&Выбрать варианта для клиента"));
+    EXPECT_TRUE(button(w, "BUTTON7")->isEnabled()) << "the first NewSelection enables it";
+    EXPECT_EQ(clients(w), (Strings{"1", "3", "4"}));
+    EXPECT_EQ(column(list(w, "BROWSE:1"), 1), (Strings{"Антонов", "Васильев", "Григорьев"}));
+    EXPECT_EQ(variants(w), (Strings{"Заречный", "Южный"}));
+    EXPECT_EQ(column(list(w, "LIST"), 1), (Strings{"ул. Речная, 4", ""}));
+    EXPECT_EQ(w->clientChoice().NASVANIE.utf8(), "Заречный");
+
+    selectClient(w, "3");
+    EXPECT_EQ(variants(w), (Strings{"Северный"}));
+    EXPECT_EQ(w->clientChoice().NUM.value(), numbers::Decimal(3));
+    EXPECT_EQ(w->clientChoice().NOW, 2);
+    EXPECT_EQ(w->clientChoice().NASVANIE.utf8(), "Северный");
+    selectClient(w, "4");
+    EXPECT_TRUE(variants(w).empty());
+    EXPECT_TRUE(w->clientChoice().NASVANIE.isBlank());
+
+    QStringList items;
+    readNextMenu(items);
+    clickRow(list(w, "BROWSE:1"), 1, Qt::RightButton);
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Выбрать варианта для клиента"),
+                           QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select")}));
+    items.clear();
+    readNextMenu(items);
+    clickRow(list(w, "LIST"), 1, Qt::RightButton);
+    QTest::qWait(600);
+    EXPECT_TRUE(items.isEmpty()) << "the variant list has no menu";
+
+    click(w, "CLOSE");
+    EXPECT_FALSE(windowOpen());
+}
+
+TEST_F(VariantWindows, AVariantDeletedInTheFormLeavesTheOtherOneToBookAndPrint) {
+    data.addClient(1, 2, 5, 1);
+    data.addBuilding("Заречный", 5, 2, 4, 3);
+    data.addBuilding("Северный", 5, 2, 4, 3);
+    data.addVariant(1, "Заречный");
+    data.addVariant(1, "Северный");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+
+    QString title;
+    Strings inForm;
+    whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+        settle();
+        title = form->windowTitle();
+        inForm = column(list(form, "BROWSE:2"), 0);
+        click(form, "DELETE:3"); // the highlighted first one, at once
+        click(form, "OK");
+    });
+    click(w, "CHANGE:3");
+    EXPECT_EQ(title, QStringLiteral("Отобрать вариант"));
+    EXPECT_EQ(inForm, (Strings{"Заречный", "Северный"}));
+    EXPECT_TRUE(messages.shown().empty()) << "deleting a variant asks nothing";
+    EXPECT_EQ(data.variantsOf(1), (Strings{"Северный"}));
+    EXPECT_EQ(variants(w), (Strings{"Северный"}));
+    EXPECT_EQ(w->clientChoice().NASVANIE.utf8(), "Северный") << "the return captured the remaining one";
+
+    click(w, "BUTTON7");
+    EXPECT_EQ(previews.count, 1);
+    EXPECT_EQ(store::numg(), numbers::Decimal(1));
+    EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{3}));
+    EXPECT_EQ(data.freeCounts("Северный", 2), (Counts{2}));
+    EXPECT_EQ(data.clientState(1), 2);
+
+    // a second press needs the row selected again, and then only prints
+    EXPECT_FALSE(button(w, "BUTTON7")->isEnabled());
+    selectClient(w, "1");
+    EXPECT_EQ(w->clientChoice().NOW, 2);
+    click(w, "BUTTON7");
+    EXPECT_EQ(previews.count, 2);
+    EXPECT_EQ(data.freeCounts("Северный", 2), (Counts{2}));
+    EXPECT_EQ(data.clientState(1), 2);
+}
+
+TEST_F(VariantWindows, TheLastApartmentGoesToTheFirstClientAndTheSecondFindsItSold) {
+    data.addClient(1, 2, 5, 1);
+    data.addClient(2, 2, 5, 1);
+    data.addBuilding("Заречный", 5, 2, 4, 1);
+    data.addVariant(1, "Заречный");
+    data.addVariant(2, "Заречный");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+    click(w, "BUTTON7");
+    EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{0}));
+    EXPECT_EQ(previews.count, 1);
+
+    selectClient(w, "2");
+    click(w, "BUTTON7");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const ui::MessageBoxSpec& box = messages.shown().front();
+    EXPECT_EQ(box.text, "Все квартиры проданы");
+    EXPECT_EQ(box.title, "");
+    EXPECT_EQ(box.icon, ui::Icon::None);
+    EXPECT_EQ(box.buttons, ui::Ok);
+    settle();
+    EXPECT_FALSE(windowOpen()) << "the window ends at once";
+    EXPECT_EQ(previews.count, 1) << "no contract";
+    EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{0}));
+    EXPECT_EQ(data.clientState(2), 1);
+    EXPECT_EQ(data.variantsOf(2), (Strings{"Заречный"}));
+}
+
+TEST_F(VariantWindows, ReturningABookingRestoresTheCountEvenFromZero) {
+    data.addClient(1, 3, 2, 1);
+    data.addClient(2, 3, 2, 1);
+    data.addBuilding("Заречный", 2, 3, 5, 1);
+    data.addVariant(1, "Заречный");
+    data.addVariant(2, "Заречный");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+    click(w, "BUTTON7");
+    ASSERT_EQ(data.freeCounts("Заречный", 3), (Counts{0}));
+    selectClient(w, "1");
+    click(w, "CHANGE:2");
+    EXPECT_EQ(data.freeCounts("Заречный", 3), (Counts{1}));
+    EXPECT_TRUE(data.variantsOf(1).empty());
+    EXPECT_EQ(data.clientState(1), 1);
+    EXPECT_TRUE(variants(w).empty());
+    EXPECT_EQ(clients(w), (Strings{"1", "2"}));
+
+    // a client in state 1 only loses the variants
+    selectClient(w, "2");
+    click(w, "CHANGE:2");
+    EXPECT_EQ(data.freeCounts("Заречный", 3), (Counts{1}));
+    EXPECT_TRUE(data.variantsOf(2).empty());
+    EXPECT_EQ(data.clientState(2), 1);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(VariantWindows, HighlightingAnotherVariantAloneDoesNotChangeWhatIsBooked) {
+    data.addClient(1, 1, 1, 1);
+    data.addBuilding("Заречный", 1, 1, 4, 2);
+    data.addBuilding("Северный", 1, 1, 4, 2);
+    data.addVariant(1, "Заречный");
+    data.addVariant(1, "Северный");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+    clickRow(list(w, "LIST"), 2);
+    EXPECT_EQ(list(w, "LIST")->highlightedRow(), 2);
+    click(w, "BUTTON7");
+    EXPECT_EQ(data.freeCounts("Заречный", 1), (Counts{1}));
+    EXPECT_EQ(data.freeCounts("Северный", 1), (Counts{2}));
+}
+
+TEST_F(VariantWindows, DeletedVariantsStayDeletedAfterCancelAndANewOneCarriesTheClient) {
+    data.addClient(7, 2, 5, 1);
+    data.addVariant(7, "Заречный", 0, "ул. Речная, 4");
+    data.addVariant(7, "Северный", 0, "пр. Победы, 1");
+    data.addVariant(7, "Южный", 0, "ул. Садовая, 9");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+
+    whenShown(QStringLiteral("UpdateBaseVariants"), [](QWidget* form) {
+        settle();
+        click(form, "DELETE:3");
+        click(form, "DELETE:3");
+        click(form, "CANCEL");
+    });
+    click(w, "CHANGE:3");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(data.variantsOf(7), (Strings{"Южный"}));
+    EXPECT_EQ(variants(w), (Strings{"Южный"}));
+
+    QString variantTitle;
+    QString numberShown;
+    whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+        settle();
+        whenShown(QStringLiteral("UpdateVariant"), [&](QWidget* variantForm) {
+            variantTitle = variantForm->windowTitle();
+            numberShown =
+                variantForm->findChild<ui::EntryField*>(QStringLiteral("VAR:NUM"))->text().trimmed();
+            fill(variantForm, "VAR:NASVANIE", QStringLiteral("Новый"));
+            fill(variantForm, "VAR:CENAM2", QStringLiteral("15000"));
+            click(variantForm, "OK");
+        });
+        QTest::keyClick(list(form, "BROWSE:2"), Qt::Key_Insert);
+        settle();
+        click(form, "OK");
+    });
+    click(w, "CHANGE:3");
+    EXPECT_EQ(variantTitle, QStringLiteral("Adding a Variant Record"));
+    EXPECT_EQ(numberShown, QStringLiteral("7"));
+    EXPECT_EQ(data.variantsOf(7, true), (Strings{"Южный / ул. Садовая, 9", "Новый / "}));
+    EXPECT_EQ(variants(w), (Strings{"Южный", "Новый"}));
+}
+
+TEST_F(VariantWindows, TheClientVariantsFormChangesAVariantAndIgnoresDeleteOnAnEmptyList) {
+    data.addClient(1, 2, 5, 1);
+    data.addClient(2, 2, 5, 1);
+    data.addVariant(1, "Заречный", 12000, "ул. Речная, 4");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+
+    QString title;
+    QStringList items;
+    whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+        settle();
+        readNextMenu(items);
+        clickRow(list(form, "BROWSE:2"), 1, Qt::RightButton);
+        whenShown(QStringLiteral("UpdateVariant"), [&](QWidget* variantForm) {
+            title = variantForm->windowTitle();
+            fill(variantForm, "VAR:CENAM2", QStringLiteral("13500"));
+            click(variantForm, "OK");
+        });
+        QTest::mouseDClick(list(form, "BROWSE:2")->viewport(), Qt::LeftButton, {},
+                           list(form, "BROWSE:2")->rowRect(1).center());
+        settle();
+        click(form, "OK");
+    });
+    click(w, "CHANGE:3");
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Change"),
+                                  QStringLiteral("&Удалить ненужный вариант")}));
+    EXPECT_EQ(title, QStringLiteral("Changing a Variant Record"));
+    EXPECT_EQ(column(list(w, "LIST"), 2), (Strings{"13500"}));
+    EXPECT_EQ(data.variantsOf(1, true), (Strings{"Заречный / ул. Речная, 4"})) << "the address is kept";
+
+    selectClient(w, "2");
+    items.clear();
+    bool deleteEnabled = true;
+    whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+        settle();
+        deleteEnabled = button(form, "DELETE:3")->isEnabled();
+        QTest::keyClick(list(form, "BROWSE:2"), Qt::Key_Delete);
+        settle();
+        readNextMenu(items);
+        clickRow(list(form, "BROWSE:2"), 1, Qt::RightButton);
+        click(form, "OK");
+    });
+    click(w, "CHANGE:3");
+    EXPECT_FALSE(deleteEnabled);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("~&Change"),
+                                  QStringLiteral("~&Удалить ненужный вариант")}));
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(data.variantsOf(1), (Strings{"Заречный"}));
+}
+
+TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVariantsAfterConfirming) {
+    data.addClient(1, 2, 5, 1);
+    data.addClient(7, 2, 5, 1);
+    data.addVariant(7, "Заречный");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+
+    QString title;
+    bool addedWhileOpen = false;
+    whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+        settle();
+        title = form->windowTitle();
+        addedWhileOpen = data.clientExists(8);
+        click(form, "CANCEL");
+    });
+    QTest::keyClick(list(w, "BROWSE:1"), Qt::Key_Insert);
+    settle();
+    EXPECT_EQ(title, QStringLiteral("Adding a Base Record"));
+    EXPECT_TRUE(addedWhileOpen) << "numbered and added before the window opens";
+    EXPECT_FALSE(data.clientExists(8)) << "cancelling takes it away again";
+
+    selectClient(w, "7");
+    messages.answer(ui::Ok);
+    QTest::keyClick(list(w, "BROWSE:1"), Qt::Key_Delete);
+    settle();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().front().title, "Confirm Delete");
+    EXPECT_FALSE(data.clientExists(7));
+    EXPECT_TRUE(data.variantsOf(7).empty());
+    EXPECT_EQ(clients(w), (Strings{"1"}));
+}
+
+} // namespace
