@@ -233,6 +233,9 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     selectClient(w, "4");
     EXPECT_TRUE(variants(w).empty());
     EXPECT_TRUE(w->clientChoice().NASVANIE.isBlank());
+    click(w, "BUTTON7"); // a contract without a building, and nothing booked
+    EXPECT_EQ(previews.count, 1);
+    EXPECT_EQ(data.clientState(4), 1);
 
     QStringList items;
     readNextMenu(items);
