@@ -1,0 +1,220 @@
+// Takes the pictures of the user guide: the real frame over a fresh demo working directory,
+// every window opened as the operator opens it, each picture grabbed from the screen.
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/e2e/guide_screenshots docs/screenshots
+// A second argument names the working directory to use instead of a fresh demo one.
+
+#include "DemoSample.h"
+#include "DemoWriter.h"
+#include "engines/BrowseWindow.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/QtMessageService.h"
+#include "platform/ui/Sheet.h"
+#include "shell/MainFrame.h"
+#include "shell/Startup.h"
+#include "shell/Windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using fund::shell::FrameItem;
+using fund::shell::MainFrame;
+
+QString outputDir;
+bool failed = false;
+
+void grab(const QString& name, const QRect& area) {
+    const QString file = QDir(outputDir).filePath(name);
+    if (!QApplication::primaryScreen()
+             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+             .save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        failed = true;
+    }
+}
+
+QRect onScreen(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The window in front: a modal form or list, else the active child window of the frame.
+QWidget* front(MainFrame& frame) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return frame.mdiArea()->activeSubWindow();
+}
+
+void press(QWidget* window, const char* label) {
+    auto* button =
+        window == nullptr ? nullptr : window->findChild<fund::ui::PushButton*>(QString::fromUtf8(label));
+    if (button == nullptr) {
+        std::fprintf(stderr, "no button %s\n", label);
+        failed = true;
+        return;
+    }
+    // later, so that a form the button opens runs its own loop outside this step
+    QMetaObject::invokeMethod(
+        button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
+}
+
+void showTab(QWidget* window, int tab) {
+    if (auto* sheet = window == nullptr ? nullptr : window->findChild<fund::ui::Sheet*>()) {
+        sheet->selectTab(tab);
+    }
+}
+
+// At the window's own size unless `size` is given.
+void openChild(MainFrame& frame, FrameItem item, QSize size = {}) {
+    QMdiSubWindow* window = frame.startWindow(item);
+    if (window == nullptr) {
+        std::fprintf(stderr, "menu item %d opens nothing\n", static_cast<int>(item));
+        failed = true;
+        return;
+    }
+    window->move(8, 8);
+    if (size.isValid()) {
+        window->resize(size);
+    }
+}
+
+void closeChildren(MainFrame& frame) {
+    frame.mdiArea()->closeAllSubWindows();
+}
+
+void keys(MainFrame& frame, Qt::Key key, int times) {
+    auto* list =
+        frame.mdiArea()->activeSubWindow()->findChild<fund::ui::ListBox*>(QStringLiteral("BROWSE:1"));
+    for (int i = 0; list != nullptr && i < times; ++i) {
+        QTest::keyClick(list, key);
+    }
+}
+
+// The steps run one after another from a timer that keeps firing inside the forms' own
+// loops, so a step may open a modal window that a later step photographs and closes.
+std::vector<std::function<void(MainFrame&)>> script() {
+    const QSize wide(1180, 700);
+    return {
+        [](MainFrame& f) { openChild(f, FrameItem::Kredit); },
+        [](MainFrame& f) {
+            grab(QStringLiteral("guide-kredit.png"), onScreen(f.mdiArea()->activeSubWindow()));
+        },
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "CHANGE:3"); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-kredit-form.png"), onScreen(front(f))); },
+        [](MainFrame& f) { press(front(f), "CANCEL"); },
+        [](MainFrame& f) { closeChildren(f); },
+
+        [](MainFrame& f) { openChild(f, FrameItem::Region); },
+        [](MainFrame& f) {
+            grab(QStringLiteral("guide-regions.png"), onScreen(f.mdiArea()->activeSubWindow()));
+        },
+        [](MainFrame& f) { closeChildren(f); },
+
+        [](MainFrame& f) { openChild(f, FrameItem::Novoe); },
+        [](MainFrame& f) {
+            grab(QStringLiteral("guide-novoe.png"), onScreen(f.mdiArea()->activeSubWindow()));
+        },
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "CHANGE:3"); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-novoe-form.png"), onScreen(front(f))); },
+        [](MainFrame& f) { press(front(f), "CANCEL"); },
+        [](MainFrame& f) { closeChildren(f); },
+
+        [wide](MainFrame& f) { openChild(f, FrameItem::Base, wide); },
+        [](MainFrame& f) { keys(f, Qt::Key_Down, 2); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-clients.png"), onScreen(&f)); },
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "CHANGE:3"); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-client-form.png"), onScreen(front(f))); },
+        [](MainFrame& f) { showTab(front(f), 2); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-client-form-wanted.png"), onScreen(front(f))); },
+        [](MainFrame& f) { showTab(front(f), 3); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-client-form-handed-over.png"), onScreen(front(f))); },
+        [](MainFrame& f) { press(front(f), "CANCEL"); },
+        // the two matching runs fill the pair list and the variants
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "BUTTON6"); },
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "BUTTON9"); },
+        [](MainFrame& f) { closeChildren(f); },
+
+        [](MainFrame& f) { openChild(f, FrameItem::Podbor, QSize(420, 460)); },
+        [](MainFrame& f) {
+            grab(QStringLiteral("guide-pairs.png"), onScreen(f.mdiArea()->activeSubWindow()));
+        },
+        [](MainFrame& f) { closeChildren(f); },
+
+        [](MainFrame& f) { openChild(f, FrameItem::Variants, QSize(1060, 520)); },
+        [](MainFrame& f) { keys(f, Qt::Key_Home, 1); },
+        [](MainFrame& f) {
+            grab(QStringLiteral("guide-variants.png"), onScreen(f.mdiArea()->activeSubWindow()));
+        },
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "CHANGE:3"); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-client-variants.png"), onScreen(front(f))); },
+        [](MainFrame& f) { press(front(f), "CANCEL"); },
+        [](MainFrame& f) { closeChildren(f); },
+
+        [](MainFrame& f) { f.findChild<QAction*>(QStringLiteral("Item-3"))->trigger(); },
+    };
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: guide_screenshots OUTPUT_DIR [WORKING_DIR]\n");
+        return 2;
+    }
+    outputDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outputDir);
+    std::filesystem::path directory;
+    if (argc > 2) {
+        directory = argv[2];
+    } else {
+        directory = std::filesystem::temp_directory_path() / "fund-guide-screenshots";
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        fund::demo::DemoWriter writer(directory);
+        if (!writer.write(fund::demo::DemoSample::generate(fund::demo::DemoSample::defaultClients))) {
+            std::fprintf(stderr, "demo data: %s\n", writer.error().c_str());
+            return 1;
+        }
+    }
+    fund::ui::QtMessageService messages;
+    fund::ui::setMessageService(&messages);
+
+    const auto steps = std::make_shared<std::vector<std::function<void(MainFrame&)>>>(script());
+    fund::shell::StartupOptions options;
+    options.workingDirectory = directory;
+    options.registerWindows = fund::shell::RegisterWindows;
+    options.frameShown = [steps](MainFrame& frame) {
+        frame.move(0, 0);
+        frame.resize(1200, 780);
+        auto* timer = new QTimer(&frame);
+        timer->setInterval(700);
+        auto next = std::make_shared<std::size_t>(0);
+        QObject::connect(timer, &QTimer::timeout, &frame, [&frame, steps, next, timer] {
+            if (*next >= steps->size()) {
+                timer->stop();
+                return;
+            }
+            (*steps)[(*next)++](frame); // counted first: the step may not return until a later one ran
+        });
+        timer->start();
+    };
+    const int code = fund::shell::RunProgram(app, options);
+    fund::ui::setMessageService(nullptr);
+    return failed ? 1 : code;
+}
