@@ -1,4 +1,4 @@
-#include "KillableProcess.h"
+#include "ChildProcess.h"
 #include "MatchingFixture.h"
 #include "platform/driver/Connection.h"
 #include "platform/driver/FaultInjection.h"
@@ -122,7 +122,7 @@ TEST_F(MatchingTest, RunGivesUpWhenAnotherStationHoldsTheFiles) {
     add(client(1, 100, {2, 3, "Центр"}, {1, 5, "Север"}));
     add(client(2, 200, {1, 5, "Север"}, {2, 3, "Центр"}));
     const MatchingData before = MatchingData::read(*state);
-    KillableProcess station([&](KillableProcess& self) {
+    ChildProcess station([&](ChildProcess& self) {
         store::ThreadState other(dir.path());
         store::ProcedureFiles otherFiles(other, store::Procedure::BrowseBase);
         std::array<driver::File*, 2> held = {&other.file(store::FileId::Base),

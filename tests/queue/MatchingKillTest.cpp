@@ -1,4 +1,4 @@
-#include "KillableProcess.h"
+#include "ChildProcess.h"
 #include "MatchingData.h"
 #include "TempDir.h"
 #include "platform/ui/MessageService.h"
@@ -37,7 +37,7 @@ MatchingData contentsOf(const fs::path& dir) {
 
 // The run in a process of its own, as the client list would run it; the time it took.
 std::chrono::microseconds runInChild(const fs::path& dir, Run run) {
-    KillableProcess child([&](KillableProcess& self) {
+    ChildProcess child([&](ChildProcess& self) {
         store::ThreadState state(dir);
         store::ProcedureFiles files(state, store::Procedure::BrowseBase);
         self.ready();
@@ -91,7 +91,7 @@ TEST_P(MatchingKillTest, KilledRunLeavesTheFilesAsBeforeOrAsAfter) {
     for (int i = 0; i < trials; ++i) {
         copyDataFiles(original.path(), trial.path());
         {
-            KillableProcess child([&](KillableProcess& self) {
+            ChildProcess child([&](ChildProcess& self) {
                 store::ThreadState state(trial.path());
                 store::ProcedureFiles files(state, store::Procedure::BrowseBase);
                 self.ready();
