@@ -219,23 +219,24 @@ void openList(benchmark::State& bench) {
     record("open " + std::to_string(clients), total, reads, count);
 }
 
-void switchTab(benchmark::State& bench) {
+// One iteration goes through all six orders once, so that it weighs them as the yardstick does.
+void switchTabs(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
     OpenList list(Files::instance().directory(clients));
-    int tab = 1;
     double total = 0;
     std::int64_t reads = 0;
     std::int64_t count = 0;
     for (auto _ : bench) {
-        tab = tab % Orders + 1;
         const std::int64_t before = list.engine->recordsRead();
         const auto start = Clock::now();
-        list.selectTab(tab);
+        for (int tab : {2, 3, 4, 5, 6, 1}) {
+            list.selectTab(tab);
+        }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         bench.SetIterationTime(seconds);
         total += seconds;
         reads += list.engine->recordsRead() - before;
-        ++count;
+        count += Orders;
     }
     record("tab " + std::to_string(clients), total, reads, count);
 }
@@ -275,33 +276,33 @@ void rawPageAndSum(benchmark::State& bench) {
         sqlite3_prepare_v2(db, sum.c_str(), -1, &stmt, nullptr);
         sums.push_back(stmt);
     }
-    int order = 0;
     double total = 0;
     std::int64_t count = 0;
     for (auto _ : bench) {
         const auto start = Clock::now();
-        sqlite3_stmt* page = pages[static_cast<std::size_t>(order)];
-        int rows = 0;
-        while (sqlite3_step(page) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(page); ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_value(page, c));
+        for (int order = 0; order < Orders; ++order) {
+            sqlite3_stmt* page = pages[static_cast<std::size_t>(order)];
+            int rows = 0;
+            while (sqlite3_step(page) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0; c < sqlite3_column_count(page); ++c) {
+                    benchmark::DoNotOptimize(sqlite3_column_value(page, c));
+                }
+            }
+            sqlite3_reset(page);
+            sqlite3_stmt* sum = sums[static_cast<std::size_t>(order)];
+            if (sqlite3_step(sum) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int64(sum, 0));
+            }
+            sqlite3_reset(sum);
+            if (rows != PageRows) {
+                bench.SkipWithError("the raw page came short");
             }
         }
-        sqlite3_reset(page);
-        sqlite3_stmt* sum = sums[static_cast<std::size_t>(order)];
-        if (sqlite3_step(sum) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(sum, 0));
-        }
-        sqlite3_reset(sum);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         bench.SetIterationTime(seconds);
         total += seconds;
-        ++count;
-        order = (order + 1) % Orders;
-        if (rows != PageRows) {
-            bench.SkipWithError("the raw page came short");
-        }
+        count += Orders;
     }
     for (sqlite3_stmt* stmt : pages) {
         sqlite3_finalize(stmt);
@@ -318,7 +319,7 @@ void rawPageAndSum(benchmark::State& bench) {
 int main(int argc, char** argv) {
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[] = {{"ClientList/Open", openList},
-                                                {"ClientList/SwitchTab", switchTab},
+                                                {"ClientList/SwitchSixTabs", switchTabs},
                                                 {"ClientList/RawSqlitePageAndSum", rawPageAndSum}};
     for (const auto& [name, run] : runs) {
         benchmark::RegisterBenchmark(name, run)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(
@@ -328,7 +329,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     auto& r = results();
-    std::printf("\npage of %d clients; goal: step/raw <= 3\n", PageRows);
+    std::printf(
+        "\npage of %d clients; per order (a tab switch, or the raw page and sum); goal: step/raw <= 3\n",
+        PageRows);
     for (int clients : {100000, 1000000}) {
         const std::string n = std::to_string(clients);
         if (!r.count("raw " + n)) {
