@@ -9,6 +9,8 @@
 #include "platform/driver/FileSpec.h"
 #include "platform/text/Cp1251.h"
 
+#include "SizedDirectories.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -50,74 +52,47 @@ const FileSpec& benchSpec() {
     return spec;
 }
 
-// One directory per run, holding one client file per size, made on first use.
-class Files {
-public:
-    static Files& instance() {
-        static Files files;
-        return files;
-    }
-    ~Files() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-
-    std::filesystem::path directory(int records) {
-        const std::filesystem::path dir = m_root / std::to_string(records);
-        if (!std::filesystem::exists(dir)) {
-            std::filesystem::create_directories(dir);
-            fill(dir, records);
+// The files of one size, made on first use.
+void fill(const std::filesystem::path& dir, int records) {
+    static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са",
+                                      "та", "ве", "ду", "жи", "Ив", "Пе"};
+    Connection connection(dir);
+    GenericRecord record(benchSpec());
+    File file(connection, benchSpec(), record);
+    file.create();
+    file.open();
+    std::mt19937 random(12345);
+    File* files[] = {&file};
+    for (int n = 1; n <= records; ++n) {
+        if (n % 10000 == 1) {
+            connection.beginTransaction(files, 10);
         }
-        return dir;
-    }
-
-private:
-    Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fund-driver-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
+        std::string nom;
+        for (int s = 0; s < 4; ++s) {
+            nom += syllables[random() % 12];
         }
-        m_root = pattern;
-    }
-
-    static void fill(const std::filesystem::path& dir, int records) {
-        static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са",
-                                          "та", "ве", "ду", "жи", "Ив", "Пе"};
-        Connection connection(dir);
-        GenericRecord record(benchSpec());
-        File file(connection, benchSpec(), record);
-        file.create();
-        file.open();
-        std::mt19937 random(12345);
-        File* files[] = {&file};
-        for (int n = 1; n <= records; ++n) {
-            if (n % 10000 == 1) {
-                connection.beginTransaction(files, 10);
-            }
-            std::string nom;
-            for (int s = 0; s < 4; ++s) {
-                nom += syllables[random() % 12];
-            }
-            record.clear();
-            record.setNumber(NUM, n);
-            record.setText(NOM, *fund::text::toCp1251(nom));
-            record.setText(PRENOM, *fund::text::toCp1251("Александр"));
-            record.setNumber(KREDIT, random() % 100000);
-            record.setNumber(DATA, 70000 + random() % 2000);
-            record.setNumber(PLOB, random() % 20000);
-            file.add();
-            if (n % 10000 == 0 || n == records) {
-                connection.commit();
-            }
-        }
-        if (!connection.error().ok()) {
-            std::fprintf(stderr, "cannot make the bench file: %s\n", connection.error().driverText.c_str());
-            std::abort();
+        record.clear();
+        record.setNumber(NUM, n);
+        record.setText(NOM, *fund::text::toCp1251(nom));
+        record.setText(PRENOM, *fund::text::toCp1251("Александр"));
+        record.setNumber(KREDIT, random() % 100000);
+        record.setNumber(DATA, 70000 + random() % 2000);
+        record.setNumber(PLOB, random() % 20000);
+        file.add();
+        if (n % 10000 == 0 || n == records) {
+            connection.commit();
         }
     }
+    if (!connection.error().ok()) {
+        std::fprintf(stderr, "cannot make the bench file: %s\n", connection.error().driverText.c_str());
+        std::abort();
+    }
+}
 
-    std::filesystem::path m_root;
-};
+fund::bench::SizedDirectories& files() {
+    static fund::bench::SizedDirectories dirs("driver-bench", fill);
+    return dirs;
+}
 
 // Seconds per iteration of each benchmark's last run, for the ratios printed at the end.
 std::map<std::string, double>& results() {
@@ -130,7 +105,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int scanRecords = 100000;
 
 void scanDriver(benchmark::State& state, const char* quickScan) {
-    const std::filesystem::path dir = Files::instance().directory(scanRecords);
+    const std::filesystem::path dir = files().directory(scanRecords);
     Connection connection(dir);
     GenericRecord record(benchSpec());
     File file(connection, benchSpec(), record);
@@ -156,7 +131,7 @@ void scanDriver(benchmark::State& state, const char* quickScan) {
 }
 
 void scanRaw(benchmark::State& state) {
-    const std::filesystem::path dir = Files::instance().directory(scanRecords);
+    const std::filesystem::path dir = files().directory(scanRecords);
     sqlite3* db = nullptr;
     sqlite3_open_v2((dir / "CLIENT.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -192,7 +167,7 @@ void scanRaw(benchmark::State& state) {
 
 void middlePage(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    const std::filesystem::path dir = Files::instance().directory(records);
+    const std::filesystem::path dir = files().directory(records);
     Connection connection(dir);
     GenericRecord record(benchSpec());
     File file(connection, benchSpec(), record);

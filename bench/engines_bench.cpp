@@ -10,6 +10,8 @@
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
+#include "SizedDirectories.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -75,61 +77,34 @@ std::string districtName(std::mt19937& random) {
     return *text::toCp1251(name);
 }
 
-// One directory per size, holding a district file, made on first use.
-class Files {
-public:
-    static Files& instance() {
-        static Files files;
-        return files;
-    }
-    ~Files() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-
-    std::filesystem::path directory(int records) {
-        const std::filesystem::path dir = m_root / std::to_string(records);
-        if (!std::filesystem::exists(dir)) {
-            std::filesystem::create_directories(dir);
-            fill(dir, records);
+// The files of one size, made on first use.
+void fill(const std::filesystem::path& dir, int records) {
+    store::ThreadState state(dir);
+    store::ProcedureFiles files(state, store::Procedure::UpdateRegion);
+    driver::File& file = state.file(store::FileId::Region);
+    driver::File* both[] = {&file};
+    std::mt19937 random(12345);
+    for (int n = 1; n <= records; ++n) {
+        if (n % 10000 == 1) {
+            state.connection().beginTransaction(both, 10);
         }
-        return dir;
-    }
-
-private:
-    Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fund-engines-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        m_root = pattern;
-    }
-
-    static void fill(const std::filesystem::path& dir, int records) {
-        store::ThreadState state(dir);
-        store::ProcedureFiles files(state, store::Procedure::UpdateRegion);
-        driver::File& file = state.file(store::FileId::Region);
-        driver::File* both[] = {&file};
-        std::mt19937 random(12345);
-        for (int n = 1; n <= records; ++n) {
-            if (n % 10000 == 1) {
-                state.connection().beginTransaction(both, 10);
-            }
-            state.REG.clear();
-            state.REG.REGION.setBytes(districtName(random));
-            file.add();
-            if (n % 10000 == 0 || n == records) {
-                state.connection().commit();
-            }
-        }
-        if (!state.error().ok()) {
-            std::fprintf(stderr, "cannot make the bench file: %s\n", state.error().driverText.c_str());
-            std::abort();
+        state.REG.clear();
+        state.REG.REGION.setBytes(districtName(random));
+        file.add();
+        if (n % 10000 == 0 || n == records) {
+            state.connection().commit();
         }
     }
+    if (!state.error().ok()) {
+        std::fprintf(stderr, "cannot make the bench file: %s\n", state.error().driverText.c_str());
+        std::abort();
+    }
+}
 
-    std::filesystem::path m_root;
-};
+fund::bench::SizedDirectories& files() {
+    static fund::bench::SizedDirectories dirs("engines-bench", fill);
+    return dirs;
+}
 
 struct Result {
     double seconds = 0;
@@ -144,7 +119,7 @@ std::map<std::string, Result>& results() {
 // A district list open on a file of `records`, positioned in the middle.
 class OpenList {
 public:
-    explicit OpenList(int records) : state(Files::instance().directory(records)) {
+    explicit OpenList(int records) : state(files().directory(records)) {
         engines::BrowseDefinition d;
         d.file = store::FileId::Region;
         d.procedure = store::Procedure::BrowseRegion;
@@ -241,7 +216,7 @@ void pageAction(benchmark::State& bench, Action action) {
 // The yardstick: one page of the key order from a key value in the middle, straight from SQLite.
 void rawPage(benchmark::State& bench) {
     const int records = static_cast<int>(bench.range(0));
-    const std::filesystem::path dir = Files::instance().directory(records);
+    const std::filesystem::path dir = files().directory(records);
     sqlite3* db = nullptr;
     sqlite3_open_v2((dir / "REGION.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
