@@ -1,0 +1,332 @@
+// Several windows and several programs on one working directory, as the fund works with
+// it: two client lists keep their own places and buffers; a client saved elsewhere while a
+// form holds it is caught when the form saves, in one program and across two.
+
+#include "Operator.h"
+#include "QtTestApp.h"
+#include "TempDir.h"
+#include "engines/BrowseEngine.h"
+#include "engines/BrowseWindow.h"
+#include "engines/FormEngine.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/Sheet.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace fund;
+using e2e::press;
+using engines::BrowseWindow;
+using shell::FrameItem;
+using store::FileId;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr int IdTab = 6; // "Идент. номер"
+constexpr int SurnameTab = 2;
+constexpr int SurnameColumn = 3;
+
+const char* const surnames[] = {"Орлов", "Быкова", "Никитин", "Голубева", "Ершов", "Абрамова"};
+
+// Clients 1..6 with a credit that puts them in the queue in number order.
+void addClients(const std::filesystem::path& dir) {
+    store::ThreadState writer(dir);
+    store::ProcedureFiles files(writer, store::allFiles);
+    int num = 0;
+    for (const char* surname : surnames) {
+        ++num;
+        writer.BAS.clear();
+        writer.BAS.NUM = numbers::Decimal(num);
+        ASSERT_TRUE(writer.BAS.NOM.setUtf8(surname));
+        ASSERT_TRUE(writer.BAS.PRENOM.setUtf8("Иван"));
+        writer.BAS.KREDIT = numbers::Decimal(100000 * num);
+        writer.file(FileId::Base).add();
+        ASSERT_TRUE(writer.error().ok());
+    }
+}
+
+std::pair<std::string, std::string> clientOnDisk(const std::filesystem::path& dir, int num) {
+    store::ThreadState reader(dir);
+    store::ProcedureFiles files(reader, store::allFiles);
+    reader.BAS.NUM = numbers::Decimal(num);
+    reader.file(FileId::Base).get(store::Base::NUM_KEY);
+    return {reader.BAS.NOM.utf8(), reader.BAS.PRENOM.utf8()};
+}
+
+void showTab(BrowseWindow* list, int tab) {
+    list->findChild<ui::Sheet*>()->selectTab(tab);
+    e2e::settle();
+}
+
+// Highlights the client with number `num` on the "Идент. номер" tab.
+void highlightClient(BrowseWindow* list, int num) {
+    showTab(list, IdTab);
+    QTest::keyClick(list->listBox(), Qt::Key_Home);
+    e2e::settle();
+    for (int i = 1; i < num; ++i) {
+        QTest::keyClick(list->listBox(), Qt::Key_Down);
+        e2e::settle();
+    }
+    ASSERT_EQ(e2e::highlighted(list), std::to_string(num));
+}
+
+QString fieldText(QWidget* form, const char* field) {
+    return form->findChild<QLineEdit*>(QString::fromUtf8(field))->text().trimmed();
+}
+
+// Acts on the next visible form named `name` other than `except`.
+void whenAnotherShown(const QString& name, QWidget* except, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, except, act = std::move(act)] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != except && w->objectName() == name && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+class SharedFiles : public ::testing::Test {
+protected:
+    fund::testing::TempDir dir;
+    ui::ScriptedMessages messages;
+    std::unique_ptr<shell::MainFrame> frame;
+
+    void SetUp() override {
+        fund::testing::qtApp();
+        engines::clearDittoRecords();
+        addClients(dir.path());
+        frame = e2e::startFrame(dir.path());
+    }
+    void TearDown() override {
+        frame->mdiArea()->closeAllSubWindows();
+        e2e::settle();
+        frame.reset();
+    }
+
+    BrowseWindow* openClientList() {
+        return e2e::openFromMenu(*frame, FrameItem::Base, QStringLiteral("BrowseBase"));
+    }
+    void activate(BrowseWindow* list) {
+        for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) {
+            if (sub->widget() == list) {
+                frame->mdiArea()->setActiveSubWindow(sub);
+            }
+        }
+        e2e::settle();
+    }
+};
+
+TEST_F(SharedFiles, TwoClientListsKeepTheirOwnPlacesAndBuffers) {
+    BrowseWindow* first = openClientList();
+    BrowseWindow* second = openClientList();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+
+    activate(first);
+    showTab(first, SurnameTab); // Абрамова, Быкова, Голубева, Ершов, Никитин, Орлов
+    QTest::keyClick(first->listBox(), Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(first->listBox(), Qt::Key_Down);
+    }
+    activate(second);
+    QTest::keyClick(second->listBox(), Qt::Key_Down); // the queue: Орлов, Быкова, ...
+    e2e::settle();
+
+    // each window comes back where it was, with its own client in its own buffer
+    for (int round = 0; round < 2; ++round) {
+        activate(first);
+        EXPECT_EQ(e2e::highlighted(first, SurnameColumn), "Ершов");
+        EXPECT_EQ(first->threadState().BAS.NOM.utf8(), "Ершов");
+        EXPECT_EQ(first->findChild<ui::Sheet*>()->selectedTab(), SurnameTab);
+        activate(second);
+        EXPECT_EQ(e2e::highlighted(second, SurnameColumn), "Быкова");
+        EXPECT_EQ(second->threadState().BAS.NOM.utf8(), "Быкова");
+        EXPECT_EQ(second->findChild<ui::Sheet*>()->selectedTab(), 1);
+    }
+    EXPECT_NE(&first->threadState(), &second->threadState());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(SharedFiles, AClientSavedInOneWindowWhileAFormInAnotherHoldsItIsCaughtThere) {
+    BrowseWindow* first = openClientList();
+    BrowseWindow* second = openClientList();
+    ASSERT_NE(second, nullptr);
+    highlightClient(first, 3);
+    activate(second);
+    highlightClient(second, 3);
+
+    ui::PushButton* firstChange = first->findChild<ui::PushButton*>(QStringLiteral("CHANGE:3"));
+    std::vector<std::string> titles;
+    QString shownAfterConflict;
+    bool stillOpen = false;
+    e2e::whenShown(QStringLiteral("UpdateBase"), [&](QWidget* held) {
+        e2e::activate(held);
+        e2e::fill(held, "BAS:PRENOM", QStringLiteral("Пётр"));
+        // The form holds the whole program, as every form does, so the other window's button
+        // is pressed directly, as a second workstation would press its own.
+        whenAnotherShown(QStringLiteral("UpdateBase"), held, [](QWidget* other) {
+            e2e::activate(other);
+            e2e::fill(other, "BAS:NOM", QStringLiteral("Никитин-Соколов"));
+            press(other, "OK");
+        });
+        firstChange->click();
+        e2e::settle();
+        EXPECT_EQ(clientOnDisk(dir.path(), 3).first, "Никитин-Соколов");
+
+        e2e::activate(held);
+        press(held, "OK");
+        for (const auto& box : messages.shown()) {
+            titles.push_back(box.title);
+        }
+        stillOpen = held->isVisible();
+        shownAfterConflict = fieldText(held, "BAS:NOM");
+        press(held, "CANCEL");
+    });
+    press(second, "CHANGE:3");
+
+    EXPECT_EQ(titles, (Strings{"Record Was Not Updated"}));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shownAfterConflict, QStringLiteral("Никитин-Соколов")); // the other window's version
+    EXPECT_EQ(clientOnDisk(dir.path(), 3), (std::pair<std::string, std::string>{"Никитин-Соколов", "Иван"}));
+    activate(second);
+    EXPECT_EQ(e2e::highlighted(second, SurnameColumn), "Никитин-Соколов");
+}
+
+// The second workstation, run by the test below as a program of its own on the same working
+// directory; it reports through files in that directory.
+class SecondWorkstation : public ::testing::Test {};
+
+std::filesystem::path controlFile(const std::filesystem::path& dir, const char* name) {
+    return dir / (std::string("e2e-") + name);
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits with the event loop running until `file` exists.
+bool waitFor(const std::filesystem::path& file, int seconds) {
+    for (int i = 0; i < seconds * 100 && !std::filesystem::exists(file); ++i) {
+        QTest::qWait(10);
+    }
+    return std::filesystem::exists(file);
+}
+
+TEST_F(SecondWorkstation, DISABLED_ChangesOneClientAndHoldsAnother) {
+    const char* where = std::getenv("FUND_E2E_DIRECTORY");
+    ASSERT_NE(where, nullptr);
+    const std::filesystem::path dir = where;
+    fund::testing::qtApp();
+    ui::ScriptedMessages messages;
+    auto frame = e2e::startFrame(dir);
+    BrowseWindow* list = e2e::openFromMenu(*frame, FrameItem::Base, QStringLiteral("BrowseBase"));
+    ASSERT_NE(list, nullptr);
+
+    highlightClient(list, 1);
+    e2e::whenShown(QStringLiteral("UpdateBase"), [](QWidget* form) {
+        e2e::activate(form);
+        e2e::fill(form, "BAS:NOM", QStringLiteral("Орлов-Второй"));
+        press(form, "OK");
+    });
+    press(list, "CHANGE:3");
+
+    highlightClient(list, 2);
+    std::string result;
+    e2e::whenShown(QStringLiteral("UpdateBase"), [&](QWidget* form) {
+        e2e::activate(form);
+        writeFile(controlFile(dir, "holding"), "");
+        ASSERT_TRUE(waitFor(controlFile(dir, "go"), 60));
+        e2e::activate(form);
+        e2e::fill(form, "BAS:PRENOM", QStringLiteral("Вторая"));
+        press(form, "OK");
+        for (const auto& box : messages.shown()) {
+            result += box.title + "\n";
+        }
+        result += fieldText(form, "BAS:NOM").toStdString() + "\n";
+        press(form, "CANCEL");
+    });
+    press(list, "CHANGE:3");
+    writeFile(controlFile(dir, "result"), result);
+    frame->mdiArea()->closeAllSubWindows();
+    e2e::settle();
+}
+
+TEST_F(SharedFiles, TwoProgramsSeeEachOthersChangesAndCatchAConflictingSave) {
+    BrowseWindow* list = openClientList();
+    ASSERT_NE(list, nullptr);
+    highlightClient(list, 1);
+
+    QProcess second;
+    QStringList environment = QProcess::systemEnvironment();
+    environment << QStringLiteral("FUND_E2E_DIRECTORY=") + QString::fromStdString(dir.path().string())
+                << QStringLiteral("QT_QPA_PLATFORM=offscreen")
+                << QStringLiteral("ASAN_OPTIONS=detect_leaks=0");
+    second.setEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=SecondWorkstation.DISABLED_ChangesOneClientAndHoldsAnother")});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(waitFor(controlFile(dir.path(), "holding"), 120));
+
+    // the other program's change shows once the list reads its page again: when its window
+    // is made active after another one
+    const auto firstRow = [list] {
+        return list->listBox()->cellText(1, SurnameColumn).trimmed().toStdString();
+    };
+    EXPECT_EQ(firstRow(), "Орлов");
+    ASSERT_NE(e2e::openFromMenu(*frame, FrameItem::Kredit, QStringLiteral("BrowseKredit")), nullptr);
+    activate(list);
+    EXPECT_EQ(firstRow(), "Орлов-Второй");
+
+    // client 2, which the other program holds in its form, is saved here first
+    highlightClient(list, 2);
+    e2e::whenShown(QStringLiteral("UpdateBase"), [](QWidget* form) {
+        e2e::activate(form);
+        e2e::fill(form, "BAS:NOM", QStringLiteral("Быкова-Первая"));
+        press(form, "OK");
+    });
+    press(list, "CHANGE:3");
+    writeFile(controlFile(dir.path(), "go"), "");
+
+    ASSERT_TRUE(waitFor(controlFile(dir.path(), "result"), 120));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(readFile(controlFile(dir.path(), "result")), "Record Was Not Updated\nБыкова-Первая\n");
+    EXPECT_EQ(clientOnDisk(dir.path(), 2), (std::pair<std::string, std::string>{"Быкова-Первая", "Иван"}));
+    EXPECT_EQ(clientOnDisk(dir.path(), 1).first, "Орлов-Второй");
+}
+
+} // namespace
