@@ -379,6 +379,15 @@ std::string Schema::sumSql(std::string_view schema, int field, int key) const {
                ") AS INTEGER)";
     }
     std::string sql = "SELECT coalesce(sum(" + term + "), 0) FROM " + table(schema);
+    bool covered = false;
+    for (const KeyPart& part : m_spec.keys[static_cast<std::size_t>(key)].parts) {
+        covered = covered || part.field == field;
+    }
+    if (!covered) {
+        // the key's index would be read and every row looked up besides: one pass over the
+        // table with the key's condition is an order of magnitude faster on a large file
+        sql += " NOT INDEXED";
+    }
     if (const std::string cond = condition(key); !cond.empty()) {
         sql += " WHERE " + cond;
     }
