@@ -9,7 +9,6 @@
 namespace fund::reference {
 
 engines::BrowseWindowSpec BrowseKreditSpec() {
-    using engines::ListButton;
     engines::BrowseWindowSpec spec;
     spec.definition.file = store::FileId::Kredit;
     spec.definition.procedure = store::Procedure::BrowseKredit;
@@ -23,13 +22,7 @@ engines::BrowseWindowSpec BrowseKreditSpec() {
     spec.caption = QStringLiteral("Кредит");
     spec.format = "80C|M~Кредит~@n_12@";
     spec.tabs = {{QStringLiteral("TAB:1"), QString()}};
-    spec.buttons = {
-        {ListButton::Select, labels::select(), QStringLiteral("&Выбрать")},
-        {ListButton::Insert, labels::insert(), QStringLiteral("&Добавить")},
-        {ListButton::Change, labels::change(), QStringLiteral("&Изменить")},
-        {ListButton::Delete, labels::remove(), QStringLiteral("&Удалить")},
-        {ListButton::Close, labels::close(), QStringLiteral("Закрыть")},
-    };
+    spec.buttons = labels::russianListButtons();
     spec.size = QSize(200, 170);
     return spec;
 }

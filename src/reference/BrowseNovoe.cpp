@@ -9,7 +9,6 @@
 namespace fund::reference {
 
 engines::BrowseWindowSpec BrowseNovoeSpec() {
-    using engines::ListButton;
     engines::BrowseWindowSpec spec;
     spec.definition.file = store::FileId::Novoe;
     spec.definition.procedure = store::Procedure::BrowseNovoe;
@@ -33,13 +32,7 @@ engines::BrowseWindowSpec BrowseNovoeSpec() {
         "n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-во 3 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)"
         "|M~К-во 4 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](-3)|M~К-во 5 ком.~";
     spec.tabs = {{QStringLiteral("TAB:1"), QString()}};
-    spec.buttons = {
-        {ListButton::Select, labels::select(), QStringLiteral("&Выбрать")},
-        {ListButton::Insert, labels::insert(), QStringLiteral("&Добавить")},
-        {ListButton::Change, labels::change(), QStringLiteral("&Изменить")},
-        {ListButton::Delete, labels::remove(), QStringLiteral("&Удалить")},
-        {ListButton::Close, labels::close(), QStringLiteral("Закрыть")},
-    };
+    spec.buttons = labels::russianListButtons();
     spec.size = QSize(460, 200);
     return spec;
 }

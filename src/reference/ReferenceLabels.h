@@ -2,7 +2,11 @@
 
 // Control labels the credit and district windows share with every list of the program.
 
+#include "engines/BrowseWindow.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace fund::reference::labels {
 
@@ -24,5 +28,8 @@ inline QString close() {
 inline QString help() {
     return QStringLiteral("HELP");
 }
+
+// Select, Insert, Change, Delete and Close with the Russian captions of the fund's lists.
+std::vector<engines::ListButtonSpec> russianListButtons();
 
 } // namespace fund::reference::labels
