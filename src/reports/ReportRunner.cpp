@@ -3,6 +3,7 @@
 #include "platform/report/PagePrinting.h"
 #include "platform/report/Report.h"
 #include "platform/report/SharedPrinter.h"
+#include "platform/ui/MessageService.h"
 #include "reports/ProgressWindow.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportView.h"
@@ -18,6 +19,21 @@
 #include <optional>
 
 namespace fund::reports {
+namespace {
+
+// A print job the printer refused must not look like a printed report.
+void reportPrintFailure() {
+    ui::MessageBoxSpec box;
+    box.title = "Print Error";
+    box.icon = ui::Icon::Exclamation;
+    box.text = "The report could not be printed: no printer is available or the printer refused the job. "
+               "Choose a printer (or printing to a PDF file) with the printer setup of the File menu and "
+               "print the report again.";
+    ui::messageService().show(box);
+}
+
+} // namespace
+
 
 namespace {
 
@@ -98,7 +114,11 @@ void ReportRunner::run() {
     }
     if (m_report) {
         m_report->close([](const std::vector<std::string>& names) {
-            return report::printPages(report::sharedPrinter(), names);
+            const bool printed = report::printPages(report::sharedPrinter(), names);
+            if (!printed) {
+                reportPrintFailure();
+            }
+            return printed;
         });
     }
     m_queue.clear();

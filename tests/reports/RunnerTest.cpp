@@ -168,5 +168,22 @@ TEST_F(RunnerTest, AFilterThatCannotBeSetShowsMessage36AndReadsEveryRecord) {
     EXPECT_EQ(preview.pages().size(), 3u);
 }
 
+TEST_F(RunnerTest, APrintJobThePrinterRefusesIsReportedAndLeavesThePrinterUsable) {
+    addPairs(2);
+    report::sharedPrinter().setOutputFileName(
+        QString::fromStdString((dir.path() / "no-such-folder" / "printed.pdf").string()));
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportPodbor(*state);
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().back().title, "Print Error");
+
+    // the printer setup can be changed again and the next job prints
+    report::sharedPrinter().setOutputFileName(printedFile());
+    EXPECT_EQ(report::sharedPrinter().outputFileName(), printedFile());
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportPodbor(*state);
+    EXPECT_EQ(pdfPages(printedFile()).size(), 1);
+}
+
 } // namespace
 } // namespace fund::testing

@@ -20,6 +20,10 @@ bool printPages(QPrinter& printer, const std::vector<std::string>& names) {
     printer.setPageOrientation(first->orientation == Orientation::Landscape ? QPageLayout::Landscape
                                                                             : QPageLayout::Portrait);
     const bool printed = paintPages(printer, names);
+    if (!printed && printer.printerState() != QPrinter::Idle) {
+        // a refused job would otherwise leave the printer "active" and its setup locked
+        printer.abort();
+    }
     printer.setPageOrientation(chosen);
     return printed;
 }
