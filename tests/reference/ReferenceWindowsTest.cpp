@@ -227,6 +227,23 @@ TEST_F(ReferenceWindows, DistrictsAreAddedChangedLocatedAndDeletedAfterConfirmin
     EXPECT_EQ(rows(window), regionsOnDisk());
 }
 
+TEST_F(ReferenceWindows, EnlargingTheWindowFillsThePageWithTheRowsThatNowFit) {
+    Strings names;
+    for (int n = 10; n < 70; ++n) {
+        names.push_back("Район " + std::to_string(n));
+    }
+    addRegions(names);
+    BrowseWindow* window = openFromMenu(FrameItem::Region, QStringLiteral("BrowseRegion"));
+    ASSERT_NE(window, nullptr);
+    const std::size_t before = rows(window).size();
+    ASSERT_LT(before, names.size());
+    window->parentWidget()->showMaximized();
+    settle();
+    const std::size_t after = rows(window).size();
+    EXPECT_GT(after, before);
+    EXPECT_EQ(static_cast<int>(after), window->listBox()->rowsThatFit());
+}
+
 TEST_F(ReferenceWindows, DistrictFormRecallsTheLastSavedDistrictWithItsDittoKey) {
     addRegions({"Вахитовский"});
     BrowseWindow* window = openFromMenu(FrameItem::Region, QStringLiteral("BrowseRegion"));

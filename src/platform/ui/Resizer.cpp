@@ -27,8 +27,17 @@ bool Resizer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window) {
         if (event->type() == QEvent::Show && !m_fixed) {
             fixMinimum();
-        } else if (event->type() == QEvent::Resize && m_fixed) {
-            Q_EMIT sized();
+        } else if (event->type() == QEvent::Resize && m_fixed && !m_pending) {
+            // told once the layout has given the controls their new sizes, so a list counts
+            // the rows that fit its new height; a burst of resizes is told once
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    Q_EMIT sized();
+                },
+                Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);

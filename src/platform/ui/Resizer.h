@@ -29,6 +29,7 @@ private:
 
     QWidget* m_window = nullptr;
     bool m_fixed = false;
+    bool m_pending = false;
 };
 
 } // namespace fund::ui

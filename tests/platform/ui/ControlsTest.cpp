@@ -251,7 +251,10 @@ TEST(Resizer, TheOpeningSizeBecomesTheMinimum) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.minimumSize(), QSize(320, 200));
     window.resize(400, 260);
-    EXPECT_GE(sized.count(), 1);
+    // told after the layout has settled, once for a burst of resizes
+    window.resize(410, 270);
+    EXPECT_TRUE(sized.wait(2000));
+    EXPECT_EQ(sized.count(), 1);
     window.resize(100, 100);
     EXPECT_EQ(window.size(), QSize(320, 200));
 }
