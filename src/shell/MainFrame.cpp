@@ -102,10 +102,15 @@ QMdiSubWindow* MainFrame::startWindow(FrameItem item) {
     if (child == nullptr) {
         return nullptr;
     }
+    const QSize wanted = child->size().expandedTo(child->sizeHint());
     QMdiSubWindow* window = m_mdi->addSubWindow(child);
     // closing the window deletes it, and with it the child and its per-thread state
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    // the window opens at the size its child asks for, within the frame: the frame window
+    // would otherwise start from the child's bare layout hint
+    const QSize decoration = window->size() - child->size();
+    window->resize((wanted + decoration).boundedTo(m_mdi->viewport()->size()).expandedTo(window->minimumSizeHint()));
     return window;
 }
 

@@ -1,5 +1,11 @@
 #include "platform/ui/ListBox.h"
 
+#include <map>
+
+#include <QFontMetrics>
+
+#include "platform/picture/Picture.h"
+
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBoxModel.h"
 #include "platform/ui/QtKeys.h"
@@ -176,9 +182,29 @@ const picture::Picture* ListBox::pictureOf(int column) const {
 
 void ListBox::relayout() {
     m_units = DialogUnits(font());
-    const auto overrides = [this](int id) {
+    // A number column is never narrower than the digits of its picture: widths in dialog
+    // units were measured for a font whose digits are narrower than this one's, and a cut
+    // number ("1800" for 91800) reads as a wrong one.
+    std::map<int, int> numberWidths;
+    const QFontMetrics metrics(font());
+    for (const FormatItem* column : m_format.columns()) {
+        const auto picture = picture::Picture::compile(column->picture);
+        if (picture && picture->kind() == picture::Kind::Number) {
+            const int pixels = metrics.horizontalAdvance(QString(picture->width(), QLatin1Char('0'))) +
+                               m_units.toPixelsX(column->data.indent + 3);
+            const int needed = static_cast<int>(std::ceil(m_units.fromPixelsX(pixels)));
+            if (needed > column->width) {
+                numberWidths[column->id] = needed;
+            }
+        }
+    }
+    const auto overrides = [this, &numberWidths](int id) {
         const auto found = m_widthOverrides.find(id);
-        return found == m_widthOverrides.end() ? -1 : found->second;
+        if (found != m_widthOverrides.end()) {
+            return found->second;
+        }
+        const auto number = numberWidths.find(id);
+        return number == numberWidths.end() ? -1 : number->second;
     };
     m_placed.clear();
     m_totalWidth = 0;
