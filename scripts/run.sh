@@ -11,4 +11,8 @@ cmake --build "$BUILD" -j"$(nproc)" --target housingfund
 WORKDIR="${1:-$HOME/housing-fund}"
 mkdir -p "$WORKDIR"
 cd "$WORKDIR"
-exec "$ROOT/$BUILD/src/shell/housingfund"
+case "$BUILD" in
+  /*) BIN="$BUILD" ;;
+  *) BIN="$ROOT/$BUILD" ;;
+esac
+exec "$BIN/src/shell/housingfund"

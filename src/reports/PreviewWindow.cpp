@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -214,6 +215,8 @@ QWidget* PreviewWindow::buildToolRow() {
         return b;
     };
     QToolButton* print = button("PRINTBUTTON", QStyle::SP_DialogSaveButton, "Print this report");
+    // a printer where the desktop theme has one, not the save icon that stands in for it
+    print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), print->icon()));
     print->setText(QStringLiteral("Print"));
     connect(print, &QToolButton::clicked, this, [this] { this->print(); });
     QToolButton* exit =

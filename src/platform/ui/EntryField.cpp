@@ -169,6 +169,11 @@ void EntryField::disarmAlertKey(int keyCode) {
 
 void EntryField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    if (event->reason() == Qt::OtherFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {
+        // the field a form opens on is taken whole, so typing replaces "0" rather than
+        // appending to it, as moving in with Tab already does
+        selectAll();
+    }
     if (!m_refocusing && isUserMove(event->reason())) {
         Q_EMIT selected();
     }

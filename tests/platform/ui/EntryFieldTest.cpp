@@ -107,6 +107,20 @@ TEST_F(EntryFieldTest, PicturesTakeOrRefuseTheTypedText) {
     }
 }
 
+TEST_F(EntryFieldTest, TheFieldAFormOpensOnIsReplacedByWhatIsTyped) {
+    picture::Value variable = std::string("Дом");
+    m_second->bind({[&] { return variable; },
+                    [&](const picture::Value& v) {
+                        variable = v;
+                        return std::string();
+                    }});
+    m_second->redisplay();
+    m_second->setFocus(Qt::OtherFocusReason); // as a form gives its first field the focus
+    QTest::keyClicks(m_second, QStringLiteral("Sad"));
+    EXPECT_TRUE(m_second->accept());
+    EXPECT_EQ(std::get<std::string>(variable), "Sad");
+}
+
 TEST_F(EntryFieldTest, TheVariableMayRefuseToo) {
     picture::Value variable = number("5");
     m_first->bind({[&] { return variable; },
