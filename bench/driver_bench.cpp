@@ -6,7 +6,7 @@
 
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 #include "platform/text/Cp1251.h"
 
 #include "SizedDirectories.h"
@@ -29,27 +29,27 @@ using namespace fund::driver;
 enum Field { NUM, NOM, PRENOM, KREDIT, DATA, PLOB };
 enum Key { NUM_KEY, NOM_KEY };
 
-const FileSpec& benchSpec() {
-    static const FileSpec spec = [] {
-        FileSpec s;
+const FileDeclaration& benchDeclaration() {
+    static const FileDeclaration declaration = [] {
+        FileDeclaration s;
         s.label = "Client";
         s.prefix = "CLI";
         s.diskName = "CLIENT";
         s.fields = {{"NUM", FieldType::Decimal, 7, 0},  {"NOM", FieldType::Text, 20, 0},
                     {"PRENOM", FieldType::Text, 20, 0}, {"KREDIT", FieldType::Decimal, 7, 0},
                     {"DATA", FieldType::Date, 0, 0},    {"PLOB", FieldType::Decimal, 5, 2}};
-        KeySpec num;
+        KeyDeclaration num;
         num.label = "NUM_KEY";
         num.parts = {{NUM, false}};
         num.unique = true;
         num.primary = true;
-        KeySpec nom;
+        KeyDeclaration nom;
         nom.label = "NOM_KEY";
         nom.parts = {{NOM, false}};
         s.keys = {num, nom};
         return s;
     }();
-    return spec;
+    return declaration;
 }
 
 // The files of one size, made on first use.
@@ -57,8 +57,8 @@ void fill(const std::filesystem::path& dir, int records) {
     static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са",
                                       "та", "ве", "ду", "жи", "Ив", "Пе"};
     Connection connection(dir);
-    GenericRecord record(benchSpec());
-    File file(connection, benchSpec(), record);
+    GenericRecord record(benchDeclaration());
+    File file(connection, benchDeclaration(), record);
     file.create();
     file.open();
     std::mt19937 random(12345);
@@ -107,8 +107,8 @@ constexpr int scanRecords = 100000;
 void scanDriver(benchmark::State& state, const char* quickScan) {
     const std::filesystem::path dir = files().directory(scanRecords);
     Connection connection(dir);
-    GenericRecord record(benchSpec());
-    File file(connection, benchSpec(), record);
+    GenericRecord record(benchDeclaration());
+    File file(connection, benchDeclaration(), record);
     file.open();
     file.sendCommand(quickScan);
     std::int64_t count = 0;
@@ -169,8 +169,8 @@ void middlePage(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const std::filesystem::path dir = files().directory(records);
     Connection connection(dir);
-    GenericRecord record(benchSpec());
-    File file(connection, benchSpec(), record);
+    GenericRecord record(benchDeclaration());
+    File file(connection, benchDeclaration(), record);
     file.open();
     record.clear();
     record.setNumber(NUM, records / 2);

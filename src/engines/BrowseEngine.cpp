@@ -131,13 +131,13 @@ int BrowseEngine::keyField() const {
     if (key < 0) {
         return -1;
     }
-    return m_file.spec().keys[static_cast<std::size_t>(key)].parts.front().field;
+    return m_file.declaration().keys[static_cast<std::size_t>(key)].parts.front().field;
 }
 
 bool BrowseEngine::keyFieldIsText() const {
     const int field = keyField();
     return field >= 0 &&
-           m_file.spec().fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text;
+           m_file.declaration().fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text;
 }
 
 int BrowseEngine::pageRows() const {
@@ -180,7 +180,7 @@ void BrowseEngine::setChangeDelete(bool enabled) {
 }
 
 void BrowseEngine::RecordToRow(PageEntry& entry) const {
-    const auto& fields = m_file.spec().fields;
+    const auto& fields = m_file.declaration().fields;
     entry.fields.clear();
     for (int field : m_definition.displayFields) {
         FieldValue value;
@@ -196,7 +196,7 @@ void BrowseEngine::RecordToRow(PageEntry& entry) const {
 }
 
 void BrowseEngine::RowToRecord(const PageEntry& entry) {
-    const auto& fields = m_file.spec().fields;
+    const auto& fields = m_file.declaration().fields;
     for (std::size_t i = 0; i < m_definition.displayFields.size() && i < entry.fields.size(); ++i) {
         const int field = m_definition.displayFields[i];
         if (fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text) {
@@ -453,7 +453,7 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
 
 void BrowseEngine::BuildStopTable() {
     // it reads only to find the key's two ends: the buffer keeps the highlighted record
-    const RecordCopy kept = RecordCopy::of(m_file.spec(), m_buffer);
+    const RecordCopy kept = RecordCopy::of(m_file.declaration(), m_buffer);
     readStops();
     kept.copyTo(m_buffer);
 }
@@ -466,7 +466,7 @@ void BrowseEngine::readStops() {
     const int field = keyField();
     const SortOrder& sortOrder = order();
     const bool withStops = sortOrder.stops != StopKind::None && field >= 0;
-    const auto& spec = m_file.spec().fields;
+    const auto& declaration = m_file.declaration().fields;
 
     ReopenView();
     int code = readRecord(FillDirection::Backward);
@@ -499,13 +499,13 @@ void BrowseEngine::readStops() {
     const std::string lowText(m_buffer.text(field));
     const std::int64_t lowUnits = m_buffer.number(field);
     StopTable& table = m_list.stopTable[static_cast<std::size_t>(std::max(m_list.sortOrder, 1) - 1)];
-    const driver::FieldSpec& fieldSpec = spec[static_cast<std::size_t>(field)];
-    if (fieldSpec.type == driver::FieldType::Text) {
+    const driver::FieldDeclaration& fieldDeclaration = declaration[static_cast<std::size_t>(field)];
+    if (fieldDeclaration.type == driver::FieldType::Text) {
         m_list.highValue = highText;
         m_list.lowValue = lowText;
-        table.buildTexts(highText, lowText, fieldSpec.size);
+        table.buildTexts(highText, lowText, fieldDeclaration.size);
     } else {
-        const int places = fieldSpec.type == driver::FieldType::Decimal ? fieldSpec.places : 0;
+        const int places = fieldDeclaration.type == driver::FieldType::Decimal ? fieldDeclaration.places : 0;
         const auto scale = static_cast<double>(powerOfTen(places));
         m_list.highValue = std::to_string(highUnits);
         m_list.lowValue = std::to_string(lowUnits);
@@ -752,8 +752,8 @@ void BrowseEngine::locate(char32_t character) {
     const char wanted = text::foldChar(typed);
     const int field = keyField();
     const bool isText = keyFieldIsText();
-    const auto& fieldSpec = m_file.spec().fields[static_cast<std::size_t>(field)];
-    const int places = fieldSpec.type == driver::FieldType::Decimal ? fieldSpec.places : 0;
+    const auto& fieldDeclaration = m_file.declaration().fields[static_cast<std::size_t>(field)];
+    const int places = fieldDeclaration.type == driver::FieldType::Decimal ? fieldDeclaration.places : 0;
     const auto firstCharacter = [&]() -> char {
         if (isText) {
             const std::string_view value = m_buffer.text(field);

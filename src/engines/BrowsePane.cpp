@@ -25,10 +25,10 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
          {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete, ui::KeyCode::CtrlEnter}) {
         m_list.armAlertKey(key);
     }
-    const driver::FileSpec& spec = state.file(definition.file).spec();
+    const driver::FileDeclaration& declaration = state.file(definition.file).declaration();
     m_engine =
         std::make_unique<BrowseEngine>(state, std::move(definition), m_list, static_cast<BrowseHost&>(*this));
-    m_model = std::make_unique<PageModel>(*m_engine, spec);
+    m_model = std::make_unique<PageModel>(*m_engine, declaration);
     m_list.setModel(m_model.get());
 
     QObject::connect(&m_list, &ui::ListBox::listEvent, &m_window,

@@ -23,13 +23,13 @@
 
 namespace fund::engines {
 
-BrowseWindow::BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowSpec spec, QWidget* parent)
-    : QDialog(parent), m_ownState(std::move(state)), m_state(*m_ownState), m_spec(std::move(spec)) {
+BrowseWindow::BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowDeclaration declaration, QWidget* parent)
+    : QDialog(parent), m_ownState(std::move(state)), m_state(*m_ownState), m_declaration(std::move(declaration)) {
     build();
 }
 
-BrowseWindow::BrowseWindow(store::ThreadState& state, BrowseWindowSpec spec, QWidget* parent)
-    : QDialog(parent), m_state(state), m_spec(std::move(spec)) {
+BrowseWindow::BrowseWindow(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent)
+    : QDialog(parent), m_state(state), m_declaration(std::move(declaration)) {
     build();
 }
 
@@ -41,14 +41,14 @@ BrowseWindow::~BrowseWindow() {
 }
 
 void BrowseWindow::build() {
-    setObjectName(m_spec.label);
-    setWindowTitle(m_spec.caption);
+    setObjectName(m_declaration.label);
+    setWindowTitle(m_declaration.caption);
     setModal(false);
     setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
-    m_sheet = new ui::Sheet(m_spec.sheetLabel, this);
-    for (const auto& tab : m_spec.tabs) {
+    m_sheet = new ui::Sheet(m_declaration.sheetLabel, this);
+    for (const auto& tab : m_declaration.tabs) {
         m_sheet->addSheetTab(tab.label, tab.caption);
     }
     // the sheet only chooses the sort order; its pages hold nothing
@@ -56,20 +56,20 @@ void BrowseWindow::build() {
     m_sheet->setMaximumHeight(m_sheet->tabBar()->sizeHint().height());
     layout->addWidget(m_sheet);
 
-    m_list = new ui::ListBox(m_spec.listLabel, this);
-    m_list->setFormat(m_spec.format);
+    m_list = new ui::ListBox(m_declaration.listLabel, this);
+    m_list->setFormat(m_declaration.format);
     for (int key :
          {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete, ui::KeyCode::CtrlEnter}) {
         m_list->armAlertKey(key);
     }
     layout->addWidget(m_list, 1);
-    if (m_spec.addControls) {
-        m_spec.addControls(*this, *layout);
+    if (m_declaration.addControls) {
+        m_declaration.addControls(*this, *layout);
     }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (const ListButtonSpec& b : m_spec.buttons) {
+    for (const ListButtonDeclaration& b : m_declaration.buttons) {
         auto* pushButton = new ui::PushButton(b.label, b.text, this);
         m_buttons[b.button] = pushButton;
         buttons->addWidget(pushButton);
@@ -84,11 +84,11 @@ void BrowseWindow::build() {
     }
     layout->addLayout(buttons);
 
-    resize(ui::DialogUnits::of(this).toPixels(m_spec.size));
+    resize(ui::DialogUnits::of(this).toPixels(m_declaration.size));
 
     m_engine =
-        std::make_unique<BrowseEngine>(m_state, m_spec.definition, *m_list, static_cast<BrowseHost&>(*this));
-    m_model = std::make_unique<PageModel>(*m_engine, m_state.file(m_spec.definition.file).spec());
+        std::make_unique<BrowseEngine>(m_state, m_declaration.definition, *m_list, static_cast<BrowseHost&>(*this));
+    m_model = std::make_unique<PageModel>(*m_engine, m_state.file(m_declaration.definition.file).declaration());
     m_list->setModel(m_model.get());
 
     connect(m_list, &ui::ListBox::listEvent, this,
@@ -105,8 +105,8 @@ void BrowseWindow::build() {
     });
 }
 
-int BrowseWindow::runModal(store::ThreadState& state, BrowseWindowSpec spec, QWidget* parent) {
-    BrowseWindow window(state, std::move(spec), parent);
+int BrowseWindow::runModal(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent) {
+    BrowseWindow window(state, std::move(declaration), parent);
     window.setModal(true);
     window.exec();
     return window.engine().finish();

@@ -1,7 +1,7 @@
 #pragma once
 
 // A list window on the real widgets: the list box, a sheet with one tab per sort order,
-// the engine's buttons. A list states only its particulars in a BrowseWindowSpec; started
+// the engine's buttons. A list states only its particulars in a BrowseWindowDeclaration; started
 // from the menu it owns its per-thread state, picked from a form it runs modally on the
 // caller's.
 
@@ -37,14 +37,14 @@ class BrowseEngine;
 class BrowseWindow;
 class PageModel;
 
-struct ListButtonSpec {
+struct ListButtonDeclaration {
     ListButton button;
     QString label; // the control's object name
     QString text;
     bool hidden = false; // still receives the Accepted events posted to it
 };
 
-struct BrowseWindowSpec {
+struct BrowseWindowDeclaration {
     BrowseDefinition definition;
     QString label;   // the window's object name
     QString caption; // window caption
@@ -56,7 +56,7 @@ struct BrowseWindowSpec {
         QString caption;
     };
     std::vector<Tab> tabs; // one per sort order
-    std::vector<ListButtonSpec> buttons;
+    std::vector<ListButtonDeclaration> buttons;
     QSize size{200, 180}; // dialog units
     // The controls a list adds of its own, put on the layout between the list box and the
     // engine's buttons; the engine exists once the window is built, not yet in here.
@@ -69,14 +69,14 @@ class BrowseWindow final : public QDialog, private BrowseHost {
 
 public:
     // A window of its own thread: takes over the state (for the frame's menu).
-    BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowSpec spec, QWidget* parent = nullptr);
+    BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowDeclaration declaration, QWidget* parent = nullptr);
     // On the caller's thread: CallRequest holds the request (4 to pick a record).
-    BrowseWindow(store::ThreadState& state, BrowseWindowSpec spec, QWidget* parent = nullptr);
+    BrowseWindow(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent = nullptr);
     ~BrowseWindow() override;
 
     // Runs the window modally on the caller's state; returns the response it leaves in
     // CallResponse (1 Completed with the picked record in the buffer, 2 Cancelled).
-    static int runModal(store::ThreadState& state, BrowseWindowSpec spec, QWidget* parent = nullptr);
+    static int runModal(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent = nullptr);
 
     BrowseEngine& engine() { return *m_engine; }
     ui::ListBox* listBox() const { return m_list; }
@@ -107,7 +107,7 @@ private:
 
     std::unique_ptr<store::ThreadState> m_ownState; // before the engine, which uses it
     store::ThreadState& m_state;
-    BrowseWindowSpec m_spec;
+    BrowseWindowDeclaration m_declaration;
     ui::ListBox* m_list = nullptr;
     ui::Sheet* m_sheet = nullptr;
     std::map<ListButton, ui::PushButton*> m_buttons;

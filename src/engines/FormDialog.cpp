@@ -33,7 +33,7 @@ struct FormPage {
     QGridLayout* grid = nullptr;
     int nextRow = 0;
 
-    void place(const FormFieldSpec& f, QWidget* prompt, QWidget* control) {
+    void place(const FormFieldDeclaration& f, QWidget* prompt, QWidget* control) {
         if (form != nullptr) {
             if (prompt != nullptr) {
                 form->addRow(prompt, control);
@@ -51,11 +51,11 @@ struct FormPage {
     }
 };
 
-FormDialog::FormDialog(store::ThreadState& state, FormWindowSpec spec, QWidget* parent)
-    : QDialog(parent), m_state(state), m_spec(std::move(spec)) {
-    setObjectName(m_spec.label);
-    setWindowTitle(m_spec.caption);
-    m_engine = std::make_unique<FormEngine>(m_state, m_spec.definition, static_cast<FormHost&>(*this));
+FormDialog::FormDialog(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent)
+    : QDialog(parent), m_state(state), m_declaration(std::move(declaration)) {
+    setObjectName(m_declaration.label);
+    setWindowTitle(m_declaration.caption);
+    m_engine = std::make_unique<FormEngine>(m_state, m_declaration.definition, static_cast<FormHost&>(*this));
 }
 
 FormDialog::~FormDialog() {
@@ -63,8 +63,8 @@ FormDialog::~FormDialog() {
     m_engine.reset();
 }
 
-int FormDialog::run(store::ThreadState& state, FormWindowSpec spec, QWidget* parent) {
-    FormDialog dialog(state, std::move(spec), parent);
+int FormDialog::run(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent) {
+    FormDialog dialog(state, std::move(declaration), parent);
     if (!dialog.m_engine->open()) {
         return dialog.m_engine->finish();
     }
@@ -77,20 +77,20 @@ int FormDialog::run(store::ThreadState& state, FormWindowSpec spec, QWidget* par
 
 void FormDialog::build() {
     auto* layout = new QVBoxLayout(this);
-    m_sheet = new ui::Sheet(m_spec.sheetLabel, this);
-    std::vector<FormTabSpec> tabs = m_spec.tabs;
+    m_sheet = new ui::Sheet(m_declaration.sheetLabel, this);
+    std::vector<FormTabDeclaration> tabs = m_declaration.tabs;
     if (tabs.empty()) {
-        tabs.push_back({m_spec.tabLabel, m_spec.tabCaption});
+        tabs.push_back({m_declaration.tabLabel, m_declaration.tabCaption});
     }
-    const auto tabOf = [&tabs](const FormFieldSpec& f) {
+    const auto tabOf = [&tabs](const FormFieldDeclaration& f) {
         return static_cast<std::size_t>(std::clamp(f.tab, 0, static_cast<int>(tabs.size()) - 1));
     };
     std::vector<FormPage> pages;
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         FormPage page;
         page.widget = m_sheet->addSheetTab(tabs[i].label, tabs[i].caption);
-        const bool grid = std::any_of(m_spec.fields.begin(), m_spec.fields.end(),
-                                      [&](const FormFieldSpec& f) { return tabOf(f) == i && f.row >= 0; });
+        const bool grid = std::any_of(m_declaration.fields.begin(), m_declaration.fields.end(),
+                                      [&](const FormFieldDeclaration& f) { return tabOf(f) == i && f.row >= 0; });
         if (grid) {
             page.grid = new QGridLayout(page.widget);
         } else {
@@ -98,7 +98,7 @@ void FormDialog::build() {
         }
         pages.push_back(page);
     }
-    for (const FormFieldSpec& f : m_spec.fields) {
+    for (const FormFieldDeclaration& f : m_declaration.fields) {
         addField(f, pages[tabOf(f)]);
     }
     layout->addWidget(m_sheet, 1);
@@ -109,36 +109,36 @@ void FormDialog::build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new ui::PushButton(m_spec.okLabel, m_spec.okText, this);
+    auto* ok = new ui::PushButton(m_declaration.okLabel, m_declaration.okText, this);
     ok->setDefaultButton(true);
-    if (m_spec.okSelected) {
+    if (m_declaration.okSelected) {
         connect(ok, &ui::PushButton::selected, this, [this] {
-            m_spec.okSelected(m_state);
+            m_declaration.okSelected(m_state);
             redisplay();
         });
     }
     connect(ok, &ui::PushButton::accepted, this, [this] {
         m_engine->okPressed();
-        if (m_spec.okPressed) {
-            m_spec.okPressed(m_state);
+        if (m_declaration.okPressed) {
+            m_declaration.okPressed(m_state);
         }
     });
     buttons->addWidget(ok);
-    auto* cancel = new ui::PushButton(m_spec.cancelLabel, m_spec.cancelText, this);
+    auto* cancel = new ui::PushButton(m_declaration.cancelLabel, m_declaration.cancelText, this);
     connect(cancel, &ui::PushButton::accepted, this, [this] { m_engine->cancelPressed(); });
     buttons->addWidget(cancel);
-    if (!m_spec.helpText.isEmpty()) {
+    if (!m_declaration.helpText.isEmpty()) {
         buttons->addWidget(
-            new ui::PushButton(m_spec.helpLabel, m_spec.helpText, this)); // the platform's help
+            new ui::PushButton(m_declaration.helpLabel, m_declaration.helpText, this)); // the platform's help
     }
     layout->addLayout(buttons);
 
     m_acceptAll = new ui::AcceptAllPass(this);
     connect(m_acceptAll, &ui::AcceptAllPass::completed, this, [this] { m_engine->completed(); });
-    resize(ui::DialogUnits::of(this).toPixels(m_spec.size));
+    resize(ui::DialogUnits::of(this).toPixels(m_declaration.size));
 }
 
-void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
+void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
     QWidget* page = fields.widget;
     if (f.kind == FormFieldKind::Text) {
         auto* text = new QLabel(f.prompt, page);
@@ -146,9 +146,9 @@ void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
         fields.place(f, nullptr, text);
         return;
     }
-    const driver::FileSpec& fileSpec = m_state.file(m_spec.definition.file).spec();
-    driver::RecordBuffer& record = m_state.buffer(m_spec.definition.file);
-    ui::ValueBinding binding = f.variable.read ? f.variable : bindField(fileSpec, record, f.field);
+    const driver::FileDeclaration& fileDeclaration = m_state.file(m_declaration.definition.file).declaration();
+    driver::RecordBuffer& record = m_state.buffer(m_declaration.definition.file);
+    ui::ValueBinding binding = f.variable.read ? f.variable : bindField(fileDeclaration, record, f.field);
     switch (f.kind) {
     case FormFieldKind::CheckBox: {
         auto* box = new ui::CheckBox(f.entryLabel, f.prompt, page);
@@ -159,7 +159,7 @@ void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
     }
     case FormFieldKind::Option: {
         auto* box = new ui::OptionBox(f.entryLabel, f.prompt, page);
-        for (const FormOptionSpec& option : f.options) {
+        for (const FormOptionDeclaration& option : f.options) {
             box->addOption(option.label, option.text, numbers::Decimal(option.value));
         }
         box->bind(std::move(binding));
@@ -214,7 +214,7 @@ void FormDialog::addField(const FormFieldSpec& f, FormPage& fields) {
         prompt->setBuddy(entry);
     }
     if (m_engine->dittoArmed(f.field)) {
-        entry->armAlertKey(m_spec.definition.dittoKey);
+        entry->armAlertKey(m_declaration.definition.dittoKey);
     }
     connect(entry, &ui::EntryField::alertKey, this,
             [this, field = f.field](int code) { m_engine->dittoKey(code, field); });
@@ -249,7 +249,7 @@ void FormDialog::refuseChecked(ui::EntryField* entry) {
     QMetaObject::invokeMethod(
         this,
         [why] {
-            ui::MessageBoxSpec box;
+            ui::MessageBoxDeclaration box;
             box.title = "Неверное значение";
             box.text = why.toStdString();
             ui::messageService().show(box);
@@ -266,9 +266,9 @@ void FormDialog::showEvent(QShowEvent* event) {
     auto* resizer = new ui::Resizer(this);
     connect(resizer, &ui::Resizer::sized, this, [this] { m_engine->sized(); });
     m_engine->openWindow();
-    if (m_spec.opened) {
+    if (m_declaration.opened) {
         QMetaObject::invokeMethod(
-            this, [this] { m_spec.opened(*this); }, Qt::QueuedConnection);
+            this, [this] { m_declaration.opened(*this); }, Qt::QueuedConnection);
     }
 }
 

@@ -2,7 +2,7 @@
 
 // A record form on the real widgets: entry fields bound to the record buffer through
 // pictures, OK and Cancel (and Help), the ditto key on the armed fields, the title per
-// request. A form states only its particulars in a FormWindowSpec.
+// request. A form states only its particulars in a FormWindowDeclaration.
 
 #include "engines/FormDefinition.h"
 #include "engines/FormHost.h"
@@ -47,22 +47,22 @@ enum class FormFieldKind {
     Text,     // a line of text: the prompt alone
 };
 
-struct FormOptionSpec {
+struct FormOptionDeclaration {
     QString label; // object name
     QString text;
     int value = 0;
 };
 
-struct FormFieldSpec {
+struct FormFieldDeclaration {
     int field = 0;       // of the file's record
     QString promptLabel; // object names
     QString prompt;
     QString entryLabel;
     std::string picture;
     FormFieldKind kind = FormFieldKind::Entry;
-    int tab = 0;             // index into FormWindowSpec::tabs
+    int tab = 0;             // index into FormWindowDeclaration::tabs
     bool emphasized = false; // drawn in bold red
-    std::vector<FormOptionSpec> options{};
+    std::vector<FormOptionDeclaration> options{};
     // Entry events, when given: the field accepted its value; the user moved into the field
     // (the form is the parent for a lookup window).
     std::function<void(store::ThreadState&)> accepted{};
@@ -83,20 +83,20 @@ struct FormFieldSpec {
     int columnSpan = 1;
 };
 
-struct FormTabSpec {
+struct FormTabDeclaration {
     QString label; // object name of the tab's page
     QString caption;
 };
 
-struct FormWindowSpec {
+struct FormWindowDeclaration {
     FormDefinition definition;
     QString label;   // the window's object name
     QString caption; // kept when the request has no title
     QString sheetLabel = QStringLiteral("CURRENTTAB");
     QString tabLabel = QStringLiteral("TAB:1");
     QString tabCaption;
-    std::vector<FormTabSpec> tabs; // empty: one tab, tabLabel and tabCaption
-    std::vector<FormFieldSpec> fields;
+    std::vector<FormTabDeclaration> tabs; // empty: one tab, tabLabel and tabCaption
+    std::vector<FormFieldDeclaration> fields;
     QString okLabel = QStringLiteral("OK");
     QString okText;
     QString cancelLabel = QStringLiteral("CANCEL");
@@ -117,12 +117,12 @@ class FormDialog final : public QDialog, private FormHost {
     Q_DISABLE_COPY_MOVE(FormDialog)
 
 public:
-    FormDialog(store::ThreadState& state, FormWindowSpec spec, QWidget* parent = nullptr);
+    FormDialog(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent = nullptr);
     ~FormDialog() override;
 
     // The whole form procedure on the caller's state: takes CallRequest, opens the window
     // unless the request is served without one, leaves CallResponse and returns it.
-    static int run(store::ThreadState& state, FormWindowSpec spec, QWidget* parent = nullptr);
+    static int run(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent = nullptr);
 
     FormEngine& engine() { return *m_engine; }
     store::ThreadState& threadState() { return m_state; }
@@ -137,7 +137,7 @@ protected:
 
 private:
     void build();
-    void addField(const FormFieldSpec& f, FormPage& page);
+    void addField(const FormFieldDeclaration& f, FormPage& page);
     void refuseChecked(ui::EntryField* entry);
 
     // FormHost
@@ -150,7 +150,7 @@ private:
     void closeWindow() override;
 
     store::ThreadState& m_state;
-    FormWindowSpec m_spec;
+    FormWindowDeclaration m_declaration;
     std::unique_ptr<FormEngine> m_engine;
     ui::Sheet* m_sheet = nullptr;
     std::vector<ui::EntryField*> m_entries;

@@ -25,12 +25,12 @@ DittoRegistry& dittoRegistry() {
 
 } // namespace
 
-RecordCopy& DittoRecord(store::Procedure procedure, const driver::FileSpec& spec) {
+RecordCopy& DittoRecord(store::Procedure procedure, const driver::FileDeclaration& declaration) {
     DittoRegistry& registry = dittoRegistry();
     std::lock_guard lock(registry.mutex);
     auto [it, added] = registry.records.try_emplace(procedure);
     if (added) {
-        it->second = RecordCopy::cleared(spec);
+        it->second = RecordCopy::cleared(declaration);
     }
     return it->second; // map nodes stay put, so the reference outlives the lock
 }
@@ -59,8 +59,8 @@ bool FormEngine::open() {
     m_form.fileOpened = true;
     driver::File& file = m_state.file(m_definition.file);
     driver::RecordBuffer& record = m_state.buffer(m_definition.file);
-    m_form.SavedRecord = RecordCopy::of(file.spec(), record);
-    DittoRecord(m_definition.procedure, file.spec());
+    m_form.SavedRecord = RecordCopy::of(file.declaration(), record);
+    DittoRecord(m_definition.procedure, file.declaration());
 
     if (m_form.request == store::InsertRecord) {
         m_form.response = store::RequestCompleted;
@@ -151,15 +151,15 @@ bool FormEngine::dittoKey(int keyCode, int field) {
     if (keyCode != m_definition.dittoKey || !dittoArmed(field)) {
         return false;
     }
-    const driver::FileSpec& spec = m_state.file(m_definition.file).spec();
-    DittoRecord(m_definition.procedure, spec).copyFieldTo(field, m_state.buffer(m_definition.file));
+    const driver::FileDeclaration& declaration = m_state.file(m_definition.file).declaration();
+    DittoRecord(m_definition.procedure, declaration).copyFieldTo(field, m_state.buffer(m_definition.file));
     m_host.redisplay();
     return true;
 }
 
 void FormEngine::completed() {
-    const driver::FileSpec& spec = m_state.file(m_definition.file).spec();
-    DittoRecord(m_definition.procedure, spec) = RecordCopy::of(spec, m_state.buffer(m_definition.file));
+    const driver::FileDeclaration& declaration = m_state.file(m_definition.file).declaration();
+    DittoRecord(m_definition.procedure, declaration) = RecordCopy::of(declaration, m_state.buffer(m_definition.file));
     if (m_form.request == store::InsertRecord) {
         saveInsert();
     } else if (m_form.request == store::ChangeRecord) {

@@ -20,7 +20,7 @@ namespace fund::engines {
 
 // The record last submitted in a form procedure, kept for the whole run and shared by
 // every later call of that procedure. Cleared the first time the procedure runs.
-RecordCopy& DittoRecord(store::Procedure procedure, const driver::FileSpec& spec);
+RecordCopy& DittoRecord(store::Procedure procedure, const driver::FileDeclaration& declaration);
 // Back to the start of a run: no form has run yet.
 void clearDittoRecords();
 

@@ -2,14 +2,14 @@
 
 #include "engines/BrowseEngine.h"
 #include "platform/dates/Date.h"
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 #include "platform/numbers/Decimal.h"
 #include "platform/text/Cp1251.h"
 
 namespace fund::engines {
 
-PageModel::PageModel(const BrowseEngine& engine, const driver::FileSpec& spec)
-    : m_engine(engine), m_spec(spec) {}
+PageModel::PageModel(const BrowseEngine& engine, const driver::FileDeclaration& declaration)
+    : m_engine(engine), m_declaration(declaration) {}
 
 int PageModel::rowCount() const {
     return m_engine.page().count();
@@ -22,8 +22,8 @@ picture::Value PageModel::value(int row, int column) const {
         return std::string();
     }
     const FieldValue& cell = page.at(row).fields[static_cast<std::size_t>(column)];
-    const driver::FieldSpec& f =
-        m_spec.fields[static_cast<std::size_t>(fields[static_cast<std::size_t>(column)])];
+    const driver::FieldDeclaration& f =
+        m_declaration.fields[static_cast<std::size_t>(fields[static_cast<std::size_t>(column)])];
     switch (f.type) {
     case driver::FieldType::Text:
         return text::fromCp1251(text::trimRight(cell.text));

@@ -5,7 +5,7 @@
 #include "platform/ui/ListBoxModel.h"
 
 namespace fund::driver {
-struct FileSpec;
+struct FileDeclaration;
 }
 
 namespace fund::engines {
@@ -14,14 +14,14 @@ class BrowseEngine;
 
 class PageModel final : public ui::ListBoxModel {
 public:
-    PageModel(const BrowseEngine& engine, const driver::FileSpec& spec);
+    PageModel(const BrowseEngine& engine, const driver::FileDeclaration& declaration);
 
     int rowCount() const override;
     picture::Value value(int row, int column) const override;
 
 private:
     const BrowseEngine& m_engine;
-    const driver::FileSpec& m_spec;
+    const driver::FileDeclaration& m_declaration;
 };
 
 } // namespace fund::engines

@@ -1,13 +1,13 @@
 #include "engines/RecordCopy.h"
 
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 
 namespace fund::engines {
 
-RecordCopy RecordCopy::of(const driver::FileSpec& spec, const driver::RecordBuffer& record) {
+RecordCopy RecordCopy::of(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record) {
     RecordCopy copy;
-    for (int i = 0; i < static_cast<int>(spec.fields.size()); ++i) {
-        const bool isText = spec.fields[static_cast<std::size_t>(i)].type == driver::FieldType::Text;
+    for (int i = 0; i < static_cast<int>(declaration.fields.size()); ++i) {
+        const bool isText = declaration.fields[static_cast<std::size_t>(i)].type == driver::FieldType::Text;
         copy.m_isText.push_back(isText);
         copy.m_text.emplace_back(isText ? record.text(i) : std::string_view());
         copy.m_number.push_back(isText ? 0 : record.number(i));
@@ -15,10 +15,10 @@ RecordCopy RecordCopy::of(const driver::FileSpec& spec, const driver::RecordBuff
     return copy;
 }
 
-RecordCopy RecordCopy::cleared(const driver::FileSpec& spec) {
-    driver::GenericRecord blank(spec);
+RecordCopy RecordCopy::cleared(const driver::FileDeclaration& declaration) {
+    driver::GenericRecord blank(declaration);
     blank.clear();
-    return of(spec, blank);
+    return of(declaration, blank);
 }
 
 void RecordCopy::copyTo(driver::RecordBuffer& record) const {

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace fund::driver {
-struct FileSpec;
+struct FileDeclaration;
 class RecordBuffer;
 } // namespace fund::driver
 
@@ -17,9 +17,9 @@ namespace fund::engines {
 class RecordCopy {
 public:
     RecordCopy() = default;
-    static RecordCopy of(const driver::FileSpec& spec, const driver::RecordBuffer& record);
+    static RecordCopy of(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record);
     // A cleared record of the layout: blanks and zeros.
-    static RecordCopy cleared(const driver::FileSpec& spec);
+    static RecordCopy cleared(const driver::FileDeclaration& declaration);
 
     bool empty() const { return m_text.empty(); }
     void copyTo(driver::RecordBuffer& record) const;

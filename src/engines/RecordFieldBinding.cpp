@@ -1,14 +1,14 @@
 #include "engines/RecordFieldBinding.h"
 
 #include "platform/dates/Date.h"
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 #include "platform/numbers/Decimal.h"
 #include "platform/text/Cp1251.h"
 
 namespace fund::engines {
 
-picture::Value fieldValue(const driver::FileSpec& spec, const driver::RecordBuffer& record, int field) {
-    const driver::FieldSpec& f = spec.fields[static_cast<std::size_t>(field)];
+picture::Value fieldValue(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record, int field) {
+    const driver::FieldDeclaration& f = declaration.fields[static_cast<std::size_t>(field)];
     switch (f.type) {
     case driver::FieldType::Text:
         return text::fromCp1251(text::trimRight(record.text(field)));
@@ -22,10 +22,10 @@ picture::Value fieldValue(const driver::FileSpec& spec, const driver::RecordBuff
     return std::string();
 }
 
-ui::ValueBinding bindField(const driver::FileSpec& spec, driver::RecordBuffer& record, int field) {
-    const driver::FieldSpec f = spec.fields[static_cast<std::size_t>(field)];
+ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::RecordBuffer& record, int field) {
+    const driver::FieldDeclaration f = declaration.fields[static_cast<std::size_t>(field)];
     ui::ValueBinding binding;
-    binding.read = [&spec, &record, field] { return fieldValue(spec, record, field); };
+    binding.read = [&declaration, &record, field] { return fieldValue(declaration, record, field); };
     binding.write = [f, &record, field](const picture::Value& value) -> std::string {
         switch (f.type) {
         case driver::FieldType::Text: {

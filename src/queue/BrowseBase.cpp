@@ -26,7 +26,7 @@ using engines::SortOrder;
 using engines::StopKind;
 
 int fieldOf(const char* label) {
-    return store::Base::spec().fieldIndex(label);
+    return store::Base::declaration().fieldIndex(label);
 }
 
 // The page entry: the visible columns in order, then BAS:SD, carried but not shown.
@@ -109,13 +109,13 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
 
 } // namespace
 
-engines::BrowseWindowSpec BrowseBaseSpec(std::shared_ptr<CreditBalance> balance) {
+engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBalance> balance) {
     using store::Base;
-    engines::BrowseWindowSpec spec;
-    spec.definition.file = store::FileId::Base;
-    spec.definition.procedure = store::Procedure::BrowseBase;
+    engines::BrowseWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Base;
+    declaration.definition.procedure = store::Procedure::BrowseBase;
     const SortOrder queueOrder{Base::PODBOR_KEY, StopKind::Number, true, {}};
-    spec.definition.sortOrders = {
+    declaration.definition.sortOrders = {
         queueOrder,
         {Base::NOM_KEY, StopKind::None, true, {}},
         {Base::KRE_KEY, StopKind::Number, true, {}},
@@ -124,10 +124,10 @@ engines::BrowseWindowSpec BrowseBaseSpec(std::shared_ptr<CreditBalance> balance)
         {Base::NUM_KEY, StopKind::None, true, {}},
         queueOrder, // while no tab is selected
     };
-    spec.definition.noTabOrder = 7;
-    spec.definition.displayFields = displayFields();
-    spec.definition.menu = engines::MenuLanguage::Russian;
-    spec.definition.form = [](store::ThreadState& state) { UpdateBase(state, QApplication::activeWindow()); };
+    declaration.definition.noTabOrder = 7;
+    declaration.definition.displayFields = displayFields();
+    declaration.definition.menu = engines::MenuLanguage::Russian;
+    declaration.definition.form = [](store::ThreadState& state) { UpdateBase(state, QApplication::activeWindow()); };
 
     auto shown = std::make_shared<QPointer<ui::DisplayString>>();
     const auto showRemainder = [balance, shown](store::ThreadState&) {
@@ -136,40 +136,40 @@ engines::BrowseWindowSpec BrowseBaseSpec(std::shared_ptr<CreditBalance> balance)
             (*shown)->redisplay();
         }
     };
-    spec.definition.beforeRefresh = showRemainder;
-    spec.definition.beforeButton = showRemainder;
-    spec.definition.totalsPass = [balance](store::ThreadState& state, int key) {
+    declaration.definition.beforeRefresh = showRemainder;
+    declaration.definition.beforeButton = showRemainder;
+    declaration.definition.totalsPass = [balance](store::ThreadState& state, int key) {
         return balance->totalsPass(state, key);
     };
-    spec.definition.afterNewSelection = [](store::ThreadState& state) { store::setNumg(state.BAS.NUM); };
+    declaration.definition.afterNewSelection = [](store::ThreadState& state) { store::setNumg(state.BAS.NUM); };
 
-    spec.label = QStringLiteral("BrowseBase");
-    spec.caption = QStringLiteral("Полный список клиентов");
-    spec.format = format();
-    spec.tabs = {{QStringLiteral("TAB:2"), QStringLiteral("Оптимальная очередь")},
+    declaration.label = QStringLiteral("BrowseBase");
+    declaration.caption = QStringLiteral("Полный список клиентов");
+    declaration.format = format();
+    declaration.tabs = {{QStringLiteral("TAB:2"), QStringLiteral("Оптимальная очередь")},
                  {QStringLiteral("TAB:3"), QStringLiteral("Фамилии")},
                  {QStringLiteral("TAB:4"), QStringLiteral("Сумма кредита")},
                  {QStringLiteral("TAB:5"), QStringLiteral("Срок возврата")},
                  {QStringLiteral("TAB:6"), QStringLiteral("Дата договора")},
                  {QStringLiteral("TAB7"), QStringLiteral("Идент. номер")}};
-    spec.buttons = {
+    declaration.buttons = {
         {ListButton::Select, QStringLiteral("SELECT:2"), QStringLiteral("&Выбрать")},
         {ListButton::Insert, QStringLiteral("INSERT:3"), QStringLiteral("&Добавить")},
         {ListButton::Change, QStringLiteral("CHANGE:3"), QStringLiteral("&Изменить")},
         {ListButton::Delete, QStringLiteral("DELETE:3"), QStringLiteral("&Удалить")},
         {ListButton::Close, QStringLiteral("CLOSE"), QStringLiteral("Закрыть")},
     };
-    spec.addControls = [balance, shown](BrowseWindow& window, QVBoxLayout& layout) {
+    declaration.addControls = [balance, shown](BrowseWindow& window, QVBoxLayout& layout) {
         addControls(window, layout, balance, shown);
     };
-    spec.size = QSize(560, 480);
-    return spec;
+    declaration.size = QSize(560, 480);
+    return declaration;
 }
 
 QWidget* BrowseBase(std::unique_ptr<store::ThreadState> state) {
     auto balance = std::make_shared<CreditBalance>();
     balance->readFund(*state);
-    return new BrowseWindow(std::move(state), BrowseBaseSpec(std::move(balance)));
+    return new BrowseWindow(std::move(state), BrowseBaseDeclaration(std::move(balance)));
 }
 
 } // namespace fund::queue

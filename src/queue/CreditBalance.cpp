@@ -27,11 +27,11 @@ void CreditBalance::readFund(store::ThreadState& state) {
 
 bool CreditBalance::totalsPass(store::ThreadState& state, int key) {
     driver::File& file = state.file(store::FileId::Base);
-    const std::int64_t units = file.sumOverKey(file.spec().fieldIndex("KREDIT"), key);
+    const std::int64_t units = file.sumOverKey(file.declaration().fieldIndex("KREDIT"), key);
     if (!state.error().ok()) {
         return false;
     }
-    const int places = file.spec().fields[static_cast<std::size_t>(file.spec().fieldIndex("KREDIT"))].places;
+    const int places = file.declaration().fields[static_cast<std::size_t>(file.declaration().fieldIndex("KREDIT"))].places;
     m_sumkr.assign(numbers::Decimal::fromUnits(units, places));
     return true;
 }

@@ -36,7 +36,7 @@ Numbered tryToAdd(store::ThreadState& state, const engines::RecordCopy& cleared)
 
 std::string NumberNewClient(store::ThreadState& state) {
     driver::File& file = state.file(store::FileId::Base);
-    const engines::RecordCopy cleared = engines::RecordCopy::of(file.spec(), file.buffer());
+    const engines::RecordCopy cleared = engines::RecordCopy::of(file.declaration(), file.buffer());
     for (;;) {
         for (int attempt = 0; attempt < AttemptsPerRound; ++attempt) {
             switch (tryToAdd(state, cleared)) {
@@ -58,7 +58,7 @@ std::string NumberNewClient(store::ThreadState& state) {
 bool SaveNewClient(store::ThreadState& state, const std::string& position) {
     driver::File& file = state.file(store::FileId::Base);
     // the entered values, onto the record as it stands on disk
-    const engines::RecordCopy entered = engines::RecordCopy::of(file.spec(), file.buffer());
+    const engines::RecordCopy entered = engines::RecordCopy::of(file.declaration(), file.buffer());
     file.reget(position);
     const bool found = state.error().ok();
     entered.copyTo(file.buffer());

@@ -12,7 +12,7 @@ namespace fund::queue {
 namespace {
 
 using engines::FormFieldKind;
-using engines::FormFieldSpec;
+using engines::FormFieldDeclaration;
 using numbers::Decimal;
 using District = text::FixedString<20> store::Base::*;
 
@@ -21,7 +21,7 @@ constexpr int WantedTab = 1;
 constexpr int HandedOverTab = 2;
 
 int fieldOf(const char* label) {
-    return store::Base::spec().fieldIndex(label);
+    return store::Base::declaration().fieldIndex(label);
 }
 
 const Decimal* decimalOf(const picture::Value& value) {
@@ -98,8 +98,8 @@ void lookUpDistrict(store::ThreadState& state, QWidget* form, District district)
     }
 }
 
-FormFieldSpec entry(int tab, const char* label, const char* prompt, std::string picture) {
-    FormFieldSpec f;
+FormFieldDeclaration entry(int tab, const char* label, const char* prompt, std::string picture) {
+    FormFieldDeclaration f;
     f.field = fieldOf(label);
     f.entryLabel = QStringLiteral("BAS:") + QString::fromUtf8(label);
     f.promptLabel = f.entryLabel + QStringLiteral(":PROMPT");
@@ -109,15 +109,15 @@ FormFieldSpec entry(int tab, const char* label, const char* prompt, std::string 
     return f;
 }
 
-FormFieldSpec display(int tab, const char* label, const char* prompt, std::string picture, bool emphasized) {
-    FormFieldSpec f = entry(tab, label, prompt, std::move(picture));
+FormFieldDeclaration display(int tab, const char* label, const char* prompt, std::string picture, bool emphasized) {
+    FormFieldDeclaration f = entry(tab, label, prompt, std::move(picture));
     f.kind = FormFieldKind::Display;
     f.emphasized = emphasized;
     return f;
 }
 
-std::vector<FormFieldSpec> fields() {
-    std::vector<FormFieldSpec> out{
+std::vector<FormFieldDeclaration> fields() {
+    std::vector<FormFieldDeclaration> out{
         entry(MainTab, "NUM", "№:", "@n4"),
         entry(MainTab, "NUMK", "№ контракта:", "@s10"),
         entry(MainTab, "DATA", "Дата контракта:", "@d6."),
@@ -132,43 +132,43 @@ std::vector<FormFieldSpec> fields() {
         entry(MainTab, "PROPISKA", "Место прописки:", "@s70"),
         entry(MainTab, "D_PROPISKA", "Дата прописки:", "@d6."),
     };
-    FormFieldSpec social = entry(MainTab, "SOCIAL", "Социальное положение", "@n1");
+    FormFieldDeclaration social = entry(MainTab, "SOCIAL", "Социальное положение", "@n1");
     social.kind = FormFieldKind::Option;
     social.options = {{QStringLiteral("BAS:SOCIAL:1"), QStringLiteral("Работн.бюджетной сферы"), 1},
                       {QStringLiteral("BAS:SOCIAL:2"), QStringLiteral("Другие"), 2}};
     out.push_back(std::move(social));
 
-    FormFieldSpec newOnly = entry(WantedTab, "NOW", "Только новое жилье", "@n1");
+    FormFieldDeclaration newOnly = entry(WantedTab, "NOW", "Только новое жилье", "@n1");
     newOnly.kind = FormFieldKind::CheckBox;
     out.push_back(std::move(newOnly));
     out.push_back(entry(WantedTab, "PLOB", "Общая площадь:", "@n6.2b"));
-    FormFieldSpec price = entry(WantedTab, "CENAM2", "Стоимость м.кв.:", "@n_5b");
+    FormFieldDeclaration price = entry(WantedTab, "CENAM2", "Стоимость м.кв.:", "@n_5b");
     price.check = checkPrice;
     price.accepted = computeTotal;
     out.push_back(std::move(price));
     out.push_back(display(WantedTab, "SUM", "Общая стоимость:", "@n_7b", true));
     out.push_back(entry(WantedTab, "KOLKOM", "Количество комнат:", "@n1b"));
     out.push_back(entry(WantedTab, "ETAG", "Этаж:", "@n2b"));
-    FormFieldSpec district = entry(WantedTab, "REGION", "Район:", "@s20");
+    FormFieldDeclaration district = entry(WantedTab, "REGION", "Район:", "@s20");
     district.selected = [](store::ThreadState& state, QWidget* form) {
         lookUpDistrict(state, form, &store::Base::REGION);
     };
     out.push_back(std::move(district));
-    FormFieldSpec credit = entry(WantedTab, "KREDIT", "Сумма кредита:", "@n_7b");
+    FormFieldDeclaration credit = entry(WantedTab, "KREDIT", "Сумма кредита:", "@n_7b");
     credit.accepted = computeFirstPayment;
     out.push_back(std::move(credit));
     out.push_back(entry(WantedTab, "SKREDIT", "Срок кредита (мес):", "@n3b"));
     out.push_back(display(WantedTab, "SUM1", "Сумма первого взноса:", "@n_6b", true));
 
     out.push_back(entry(HandedOverTab, "SDPLOB", "Общая площадь:", "@n6.2b"));
-    FormFieldSpec handedOverTotal = entry(HandedOverTab, "SDSUM", "Общая стоимость:", "@n_7b");
+    FormFieldDeclaration handedOverTotal = entry(HandedOverTab, "SDSUM", "Общая стоимость:", "@n_7b");
     handedOverTotal.check = checkHandedOverTotal;
     handedOverTotal.accepted = computeHandedOverPrice;
     out.push_back(std::move(handedOverTotal));
     out.push_back(display(HandedOverTab, "SDCENAM2", "Стоимость м.кв.:", "@n_5b", true));
     out.push_back(entry(HandedOverTab, "SDKOLKOM", "Количество комнат:", "@n1b"));
     out.push_back(entry(HandedOverTab, "SDETAG", "Этаж:", "@n2b"));
-    FormFieldSpec handedOverDistrict = entry(HandedOverTab, "SDREGION", "Район:", "@s20");
+    FormFieldDeclaration handedOverDistrict = entry(HandedOverTab, "SDREGION", "Район:", "@s20");
     handedOverDistrict.selected = [](store::ThreadState& state, QWidget* form) {
         lookUpDistrict(state, form, &store::Base::SDREGION);
     };
@@ -179,46 +179,46 @@ std::vector<FormFieldSpec> fields() {
 
 } // namespace
 
-engines::FormWindowSpec UpdateBaseSpec() {
-    engines::FormWindowSpec spec;
-    spec.definition.file = store::FileId::Base;
-    spec.definition.procedure = store::Procedure::UpdateBase;
-    spec.definition.insertTitle = "Добавить запись";
-    spec.definition.changeTitle = "Изменить запись";
-    spec.definition.confirmsDelete = false;
-    spec.definition.dittoKey = ui::KeyCode::CtrlBackquote;
-    spec.fields = fields();
-    for (const FormFieldSpec& f : spec.fields) {
+engines::FormWindowDeclaration UpdateBaseDeclaration() {
+    engines::FormWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Base;
+    declaration.definition.procedure = store::Procedure::UpdateBase;
+    declaration.definition.insertTitle = "Добавить запись";
+    declaration.definition.changeTitle = "Изменить запись";
+    declaration.definition.confirmsDelete = false;
+    declaration.definition.dittoKey = ui::KeyCode::CtrlBackquote;
+    declaration.fields = fields();
+    for (const FormFieldDeclaration& f : declaration.fields) {
         if (f.kind == FormFieldKind::Entry) {
-            spec.definition.dittoFields.push_back(f.field);
+            declaration.definition.dittoFields.push_back(f.field);
         }
     }
     // the record the form added when it opened
     auto added = std::make_shared<std::string>();
-    spec.definition.prime = [added](store::ThreadState& state) {
+    declaration.definition.prime = [added](store::ThreadState& state) {
         *added = NumberNewClient(state);
         return !added->empty();
     };
-    spec.definition.saveInsert = [added](store::ThreadState& state) { return SaveNewClient(state, *added); };
-    spec.definition.removeAdded = [added](store::ThreadState& state) {
+    declaration.definition.saveInsert = [added](store::ThreadState& state) { return SaveNewClient(state, *added); };
+    declaration.definition.removeAdded = [added](store::ThreadState& state) {
         if (!added->empty()) {
             RemoveNewClient(state, *added);
         }
     };
-    spec.okSelected = markHandedOver;
-    spec.label = QStringLiteral("UpdateBase");
-    spec.caption = QStringLiteral("Update the Base File");
-    spec.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},
+    declaration.okSelected = markHandedOver;
+    declaration.label = QStringLiteral("UpdateBase");
+    declaration.caption = QStringLiteral("Update the Base File");
+    declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},
                  {QStringLiteral("TAB:2"), QStringLiteral("Покупаемое жилье")},
                  {QStringLiteral("TAB:3"), QStringLiteral("Сдаваемое жилье")}};
-    spec.okText = QStringLiteral("Ввод");
-    spec.cancelText = QStringLiteral("Отмена");
-    spec.size = QSize(260, 200);
-    return spec;
+    declaration.okText = QStringLiteral("Ввод");
+    declaration.cancelText = QStringLiteral("Отмена");
+    declaration.size = QSize(260, 200);
+    return declaration;
 }
 
 int UpdateBase(store::ThreadState& state, QWidget* parent) {
-    return engines::FormDialog::run(state, UpdateBaseSpec(), parent);
+    return engines::FormDialog::run(state, UpdateBaseDeclaration(), parent);
 }
 
 } // namespace fund::queue

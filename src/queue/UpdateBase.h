@@ -13,7 +13,7 @@ class ThreadState;
 
 namespace fund::queue {
 
-engines::FormWindowSpec UpdateBaseSpec();
+engines::FormWindowDeclaration UpdateBaseDeclaration();
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 int UpdateBase(store::ThreadState& state, QWidget* parent = nullptr);
 

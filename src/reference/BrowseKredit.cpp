@@ -8,27 +8,27 @@
 
 namespace fund::reference {
 
-engines::BrowseWindowSpec BrowseKreditSpec() {
-    engines::BrowseWindowSpec spec;
-    spec.definition.file = store::FileId::Kredit;
-    spec.definition.procedure = store::Procedure::BrowseKredit;
-    spec.definition.sortOrders = {{store::Kredit::KRE_KEY, engines::StopKind::Number, true, {}}};
-    spec.definition.displayFields = {0};
-    spec.definition.menu = engines::MenuLanguage::Russian;
-    spec.definition.form = [](store::ThreadState& state) {
+engines::BrowseWindowDeclaration BrowseKreditDeclaration() {
+    engines::BrowseWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Kredit;
+    declaration.definition.procedure = store::Procedure::BrowseKredit;
+    declaration.definition.sortOrders = {{store::Kredit::KRE_KEY, engines::StopKind::Number, true, {}}};
+    declaration.definition.displayFields = {0};
+    declaration.definition.menu = engines::MenuLanguage::Russian;
+    declaration.definition.form = [](store::ThreadState& state) {
         UpdateKredit(state, QApplication::activeWindow());
     };
-    spec.label = QStringLiteral("BrowseKredit");
-    spec.caption = QStringLiteral("Кредит");
-    spec.format = "80C|M~Кредит~@n_12@";
-    spec.tabs = {{QStringLiteral("TAB:1"), QString()}};
-    spec.buttons = labels::russianListButtons();
-    spec.size = QSize(200, 170);
-    return spec;
+    declaration.label = QStringLiteral("BrowseKredit");
+    declaration.caption = QStringLiteral("Кредит");
+    declaration.format = "80C|M~Кредит~@n_12@";
+    declaration.tabs = {{QStringLiteral("TAB:1"), QString()}};
+    declaration.buttons = labels::russianListButtons();
+    declaration.size = QSize(200, 170);
+    return declaration;
 }
 
 QWidget* BrowseKredit(std::unique_ptr<store::ThreadState> state) {
-    return new engines::BrowseWindow(std::move(state), BrowseKreditSpec());
+    return new engines::BrowseWindow(std::move(state), BrowseKreditDeclaration());
 }
 
 } // namespace fund::reference

@@ -14,7 +14,7 @@ class ThreadState;
 
 namespace fund::reference {
 
-engines::BrowseWindowSpec BrowseKreditSpec();
+engines::BrowseWindowDeclaration BrowseKreditDeclaration();
 // The window for the frame's menu: it takes over the per-thread state.
 QWidget* BrowseKredit(std::unique_ptr<store::ThreadState> state);
 

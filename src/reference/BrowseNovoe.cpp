@@ -8,37 +8,37 @@
 
 namespace fund::reference {
 
-engines::BrowseWindowSpec BrowseNovoeSpec() {
-    engines::BrowseWindowSpec spec;
-    spec.definition.file = store::FileId::Novoe;
-    spec.definition.procedure = store::Procedure::BrowseNovoe;
-    spec.definition.sortOrders = {{store::Novoe::NAS_KEY, engines::StopKind::Text, true, {}}};
+engines::BrowseWindowDeclaration BrowseNovoeDeclaration() {
+    engines::BrowseWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Novoe;
+    declaration.definition.procedure = store::Procedure::BrowseNovoe;
+    declaration.definition.sortOrders = {{store::Novoe::NAS_KEY, engines::StopKind::Text, true, {}}};
     // name, district, address, price, floor, then built over free for 1 to 5 rooms
-    spec.definition.displayFields = {0, 2, 1, 3, 4, 5, 10, 6, 11, 7, 12, 8, 13, 9, 14};
-    spec.definition.menu = engines::MenuLanguage::Russian;
-    spec.definition.form = [](store::ThreadState& state) {
+    declaration.definition.displayFields = {0, 2, 1, 3, 4, 5, 10, 6, 11, 7, 12, 8, 13, 9, 14};
+    declaration.definition.menu = engines::MenuLanguage::Russian;
+    declaration.definition.form = [](store::ThreadState& state) {
         // the highlighted building has just been re-read: its texts are what the form edits
         if (state.CallRequest == store::ChangeRecord) {
             ShowBuildingTexts(state.NOV);
         }
         UpdateNovoe(state, QApplication::activeWindow());
     };
-    spec.label = QStringLiteral("BrowseNovoe");
-    spec.caption = QStringLiteral("Новое жильё");
-    spec.format =
+    declaration.label = QStringLiteral("BrowseNovoe");
+    declaration.caption = QStringLiteral("Новое жильё");
+    declaration.format =
         "80L(2)|M~Название объекта~C(0)@s20@[80L(2)|M~Район~C(0)@s20@/80L(2)|M~Адрес~C(0)@s20@]|M42R(10)|M~"
         "Цена м2~C(0)@n_5b@23R(7)|M~Этаж~C(0)@n2@[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-"
         "во 1 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-во 2 ком.~[25L(5)|M~всего~L(2)@"
         "n2@/16R(5)|M~ост.~R(2)@n2@](39)|M~К-во 3 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](39)"
         "|M~К-во 4 ком.~[25L(5)|M~всего~L(2)@n2@/16R(5)|M~ост.~R(2)@n2@](-3)|M~К-во 5 ком.~";
-    spec.tabs = {{QStringLiteral("TAB:1"), QString()}};
-    spec.buttons = labels::russianListButtons();
-    spec.size = QSize(460, 200);
-    return spec;
+    declaration.tabs = {{QStringLiteral("TAB:1"), QString()}};
+    declaration.buttons = labels::russianListButtons();
+    declaration.size = QSize(460, 200);
+    return declaration;
 }
 
 QWidget* BrowseNovoe(std::unique_ptr<store::ThreadState> state) {
-    return new engines::BrowseWindow(std::move(state), BrowseNovoeSpec());
+    return new engines::BrowseWindow(std::move(state), BrowseNovoeDeclaration());
 }
 
 } // namespace fund::reference

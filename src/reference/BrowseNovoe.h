@@ -15,7 +15,7 @@ class ThreadState;
 
 namespace fund::reference {
 
-engines::BrowseWindowSpec BrowseNovoeSpec();
+engines::BrowseWindowDeclaration BrowseNovoeDeclaration();
 // The window for the frame's menu: it takes over the per-thread state.
 QWidget* BrowseNovoe(std::unique_ptr<store::ThreadState> state);
 

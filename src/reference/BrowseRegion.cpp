@@ -8,22 +8,22 @@
 
 namespace fund::reference {
 
-engines::BrowseWindowSpec BrowseRegionSpec() {
+engines::BrowseWindowDeclaration BrowseRegionDeclaration() {
     using engines::ListButton;
-    engines::BrowseWindowSpec spec;
-    spec.definition.file = store::FileId::Region;
-    spec.definition.procedure = store::Procedure::BrowseRegion;
-    spec.definition.sortOrders = {{store::Region::REG_KEY, engines::StopKind::Text, true, {}}};
-    spec.definition.displayFields = {0};
-    spec.definition.menu = engines::MenuLanguage::English;
-    spec.definition.form = [](store::ThreadState& state) {
+    engines::BrowseWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Region;
+    declaration.definition.procedure = store::Procedure::BrowseRegion;
+    declaration.definition.sortOrders = {{store::Region::REG_KEY, engines::StopKind::Text, true, {}}};
+    declaration.definition.displayFields = {0};
+    declaration.definition.menu = engines::MenuLanguage::English;
+    declaration.definition.form = [](store::ThreadState& state) {
         UpdateRegion(state, QApplication::activeWindow());
     };
-    spec.label = QStringLiteral("BrowseRegion");
-    spec.caption = QStringLiteral("Browse the Region File");
-    spec.format = "80L(2)|M~region~L(2)@s20@";
-    spec.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("REG:reg_key")}};
-    spec.buttons = {
+    declaration.label = QStringLiteral("BrowseRegion");
+    declaration.caption = QStringLiteral("Browse the Region File");
+    declaration.format = "80L(2)|M~region~L(2)@s20@";
+    declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("REG:reg_key")}};
+    declaration.buttons = {
         {ListButton::Select, labels::select(), QStringLiteral("&Select")},
         {ListButton::Insert, labels::insert(), QStringLiteral("&Insert")},
         {ListButton::Change, labels::change(), QStringLiteral("&Change")},
@@ -31,17 +31,17 @@ engines::BrowseWindowSpec BrowseRegionSpec() {
         {ListButton::Close, labels::close(), QStringLiteral("Close")},
         {ListButton::Help, labels::help(), QStringLiteral("Help")},
     };
-    spec.size = QSize(220, 180);
-    return spec;
+    declaration.size = QSize(220, 180);
+    return declaration;
 }
 
 QWidget* BrowseRegion(std::unique_ptr<store::ThreadState> state) {
-    return new engines::BrowseWindow(std::move(state), BrowseRegionSpec());
+    return new engines::BrowseWindow(std::move(state), BrowseRegionDeclaration());
 }
 
 int SelectRegion(store::ThreadState& state, QWidget* parent) {
     state.CallRequest = store::SelectRecord;
-    return engines::BrowseWindow::runModal(state, BrowseRegionSpec(), parent);
+    return engines::BrowseWindow::runModal(state, BrowseRegionDeclaration(), parent);
 }
 
 } // namespace fund::reference

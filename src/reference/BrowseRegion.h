@@ -15,7 +15,7 @@ class ThreadState;
 
 namespace fund::reference {
 
-engines::BrowseWindowSpec BrowseRegionSpec();
+engines::BrowseWindowDeclaration BrowseRegionDeclaration();
 // The window for the frame's menu: it takes over the per-thread state.
 QWidget* BrowseRegion(std::unique_ptr<store::ThreadState> state);
 // Select mode on the caller's state: opens on the district in REG:REGION (or the next one

@@ -2,7 +2,7 @@
 
 namespace fund::reference::labels {
 
-std::vector<engines::ListButtonSpec> russianListButtons() {
+std::vector<engines::ListButtonDeclaration> russianListButtons() {
     using engines::ListButton;
     return {
         {ListButton::Select, select(), QStringLiteral("&Выбрать")},

@@ -30,6 +30,6 @@ inline QString help() {
 }
 
 // Select, Insert, Change, Delete and Close with the Russian captions of the fund's lists.
-std::vector<engines::ListButtonSpec> russianListButtons();
+std::vector<engines::ListButtonDeclaration> russianListButtons();
 
 } // namespace fund::reference::labels

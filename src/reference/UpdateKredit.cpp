@@ -5,28 +5,28 @@
 
 namespace fund::reference {
 
-engines::FormWindowSpec UpdateKreditSpec() {
-    engines::FormWindowSpec spec;
-    spec.definition.file = store::FileId::Kredit;
-    spec.definition.procedure = store::Procedure::UpdateKredit;
-    spec.definition.insertTitle = "Добавить запись";
-    spec.definition.changeTitle = "Изменить запись";
-    spec.definition.confirmsDelete = false;
-    spec.definition.dittoKey = ui::KeyCode::CtrlBackquote;
-    spec.definition.dittoFields = {0};
-    spec.label = QStringLiteral("UpdateKredit");
-    spec.caption = QStringLiteral("Update the Kredit File");
-    spec.tabCaption = QString();
-    spec.fields = {{0, QStringLiteral("KRE:KREDIT:PROMPT"), QStringLiteral("Кредит:"),
+engines::FormWindowDeclaration UpdateKreditDeclaration() {
+    engines::FormWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Kredit;
+    declaration.definition.procedure = store::Procedure::UpdateKredit;
+    declaration.definition.insertTitle = "Добавить запись";
+    declaration.definition.changeTitle = "Изменить запись";
+    declaration.definition.confirmsDelete = false;
+    declaration.definition.dittoKey = ui::KeyCode::CtrlBackquote;
+    declaration.definition.dittoFields = {0};
+    declaration.label = QStringLiteral("UpdateKredit");
+    declaration.caption = QStringLiteral("Update the Kredit File");
+    declaration.tabCaption = QString();
+    declaration.fields = {{0, QStringLiteral("KRE:KREDIT:PROMPT"), QStringLiteral("Кредит:"),
                     QStringLiteral("KRE:KREDIT"), "@n_12"}};
-    spec.okText = QStringLiteral("Ввод");
-    spec.cancelText = QStringLiteral("Отмена");
-    spec.size = QSize(160, 70);
-    return spec;
+    declaration.okText = QStringLiteral("Ввод");
+    declaration.cancelText = QStringLiteral("Отмена");
+    declaration.size = QSize(160, 70);
+    return declaration;
 }
 
 int UpdateKredit(store::ThreadState& state, QWidget* parent) {
-    return engines::FormDialog::run(state, UpdateKreditSpec(), parent);
+    return engines::FormDialog::run(state, UpdateKreditDeclaration(), parent);
 }
 
 } // namespace fund::reference

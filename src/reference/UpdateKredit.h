@@ -12,7 +12,7 @@ class ThreadState;
 
 namespace fund::reference {
 
-engines::FormWindowSpec UpdateKreditSpec();
+engines::FormWindowDeclaration UpdateKreditDeclaration();
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 int UpdateKredit(store::ThreadState& state, QWidget* parent = nullptr);
 

@@ -29,24 +29,24 @@ Novoe textsOfGlobals() {
     return texts;
 }
 
-engines::FormFieldSpec textField(Novoe& texts, int field, const char* name, const char* prompt, int row,
+engines::FormFieldDeclaration textField(Novoe& texts, int field, const char* name, const char* prompt, int row,
                                  int span) {
-    engines::FormFieldSpec f;
+    engines::FormFieldDeclaration f;
     f.field = -1;
     f.entryLabel = QString::fromUtf8(name);
     f.promptLabel = f.entryLabel + QStringLiteral(":PROMPT");
     f.prompt = QString::fromUtf8(prompt);
     f.picture = field == priceField ? "@n_5b" : "@s20";
-    f.variable = engines::bindField(Novoe::spec(), texts, field);
+    f.variable = engines::bindField(Novoe::declaration(), texts, field);
     f.row = row;
     f.columnSpan = span;
     return f;
 }
 
-engines::FormFieldSpec countField(int field, int row, int column) {
-    engines::FormFieldSpec f;
+engines::FormFieldDeclaration countField(int field, int row, int column) {
+    engines::FormFieldDeclaration f;
     f.field = field;
-    f.entryLabel = QStringLiteral("NOV:") + QString::fromStdString(Novoe::spec().fields[field].label);
+    f.entryLabel = QStringLiteral("NOV:") + QString::fromStdString(Novoe::declaration().fields[field].label);
     f.picture = "@n2b";
     f.row = row;
     f.column = column;
@@ -64,23 +64,23 @@ void ShowBuildingTexts(const store::Novoe& building) {
     store::setNewBuildingTexts(shown);
 }
 
-engines::FormWindowSpec UpdateNovoeSpec(store::Novoe& texts) {
-    engines::FormWindowSpec spec;
-    spec.definition.file = store::FileId::Novoe;
-    spec.definition.procedure = store::Procedure::UpdateNovoe;
-    spec.definition.insertTitle = "Добавить запись";
-    spec.definition.changeTitle = "Изменить запись";
-    spec.definition.confirmsDelete = false;
-    spec.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
+engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
+    engines::FormWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Novoe;
+    declaration.definition.procedure = store::Procedure::UpdateNovoe;
+    declaration.definition.insertTitle = "Добавить запись";
+    declaration.definition.changeTitle = "Изменить запись";
+    declaration.definition.confirmsDelete = false;
+    declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     for (int field = floorField; field < builtField + 2 * rooms; ++field) {
-        spec.definition.dittoFields.push_back(field); // the texts have none
+        declaration.definition.dittoFields.push_back(field); // the texts have none
     }
-    spec.label = QStringLiteral("UpdateNovoe");
-    spec.caption = QStringLiteral("Update the Novoe File");
+    declaration.label = QStringLiteral("UpdateNovoe");
+    declaration.caption = QStringLiteral("Update the Novoe File");
 
     // in window order, which is also the order Tab takes
-    spec.fields.push_back(textField(texts, nameField, "NASVANIEG", "Название:", 0, 5));
-    engines::FormFieldSpec district = textField(texts, districtField, "REGIONG", "Район:", 1, 5);
+    declaration.fields.push_back(textField(texts, nameField, "NASVANIEG", "Название:", 0, 5));
+    engines::FormFieldDeclaration district = textField(texts, districtField, "REGIONG", "Район:", 1, 5);
     // every move into the district picks it from the district list
     district.selected = [&texts](store::ThreadState& state, QWidget* form) {
         state.REG.REGION = texts.REGION; // the list opens on the district shown
@@ -88,25 +88,25 @@ engines::FormWindowSpec UpdateNovoeSpec(store::Novoe& texts) {
             texts.REGION = state.REG.REGION;
         }
     };
-    spec.fields.push_back(std::move(district));
-    spec.fields.push_back(textField(texts, addressField, "ADRESG", "Адрес:", 2, 5));
-    spec.fields.push_back(textField(texts, priceField, "CENAM2G", "Цена м2:", 3, 1));
+    declaration.fields.push_back(std::move(district));
+    declaration.fields.push_back(textField(texts, addressField, "ADRESG", "Адрес:", 2, 5));
+    declaration.fields.push_back(textField(texts, priceField, "CENAM2G", "Цена м2:", 3, 1));
 
-    engines::FormFieldSpec floor = countField(floorField, 4, 1);
+    engines::FormFieldDeclaration floor = countField(floorField, 4, 1);
     floor.promptLabel = QStringLiteral("NOV:ETAG:PROMPT");
     floor.prompt = QStringLiteral("Этаж:");
-    spec.fields.push_back(std::move(floor));
+    declaration.fields.push_back(std::move(floor));
 
-    engines::FormFieldSpec heading;
+    engines::FormFieldDeclaration heading;
     heading.kind = engines::FormFieldKind::Text;
     heading.promptLabel = QStringLiteral("ROOMS:HEADING");
     heading.prompt = QStringLiteral("1-ком.   2-ком.   3-ком.   4-ком.   5-ком.");
     heading.row = 5;
     heading.columnSpan = rooms;
-    spec.fields.push_back(std::move(heading));
+    declaration.fields.push_back(std::move(heading));
 
     const auto built = [](int room) {
-        engines::FormFieldSpec f = countField(builtField + room - 1, 6, room);
+        engines::FormFieldDeclaration f = countField(builtField + room - 1, 6, room);
         f.hint = QStringLiteral("построено");
         // a built count is also what is free, until the free count is edited by hand
         f.accepted = [room](store::ThreadState& state) {
@@ -120,38 +120,38 @@ engines::FormWindowSpec UpdateNovoeSpec(store::Novoe& texts) {
         return f;
     };
     for (int room = 1; room <= 3; ++room) {
-        spec.fields.push_back(built(room));
+        declaration.fields.push_back(built(room));
     }
     for (int room = 1; room <= rooms; ++room) {
-        engines::FormFieldSpec f = countField(builtField + rooms + room - 1, 7, room);
+        engines::FormFieldDeclaration f = countField(builtField + rooms + room - 1, 7, room);
         if (room == 1) {
             f.promptLabel = QStringLiteral("NOV:KO1:PROMPT");
             f.prompt = QStringLiteral("Остаток:");
         }
-        spec.fields.push_back(std::move(f));
+        declaration.fields.push_back(std::move(f));
     }
     for (int room = 4; room <= rooms; ++room) {
-        spec.fields.push_back(built(room));
+        declaration.fields.push_back(built(room));
     }
 
-    spec.okText = QStringLiteral("Ввод");
-    spec.cancelText = QStringLiteral("Отмена");
+    declaration.okText = QStringLiteral("Ввод");
+    declaration.cancelText = QStringLiteral("Отмена");
     // the record saved next holds the texts as edited
-    spec.okPressed = [&texts](store::ThreadState& state) {
+    declaration.okPressed = [&texts](store::ThreadState& state) {
         state.NOV.NASVANIE = texts.NASVANIE;
         state.NOV.REGION = texts.REGION;
         state.NOV.ADRES = texts.ADRES;
         state.NOV.CENAM2 = texts.CENAM2.value();
     };
-    spec.size = QSize(220, 150);
-    return spec;
+    declaration.size = QSize(220, 150);
+    return declaration;
 }
 
 int UpdateNovoe(store::ThreadState& state, QWidget* parent) {
     // a delete opens no window: it neither takes the texts nor leaves them
     const bool edits = state.CallRequest == store::InsertRecord || state.CallRequest == store::ChangeRecord;
     Novoe texts = edits ? textsOfGlobals() : Novoe();
-    const int response = engines::FormDialog::run(state, UpdateNovoeSpec(texts), parent);
+    const int response = engines::FormDialog::run(state, UpdateNovoeDeclaration(texts), parent);
     if (edits) {
         ShowBuildingTexts(texts); // what this form showed last is where the next one starts
     }

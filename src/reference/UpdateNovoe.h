@@ -18,7 +18,7 @@ namespace fund::reference {
 
 // `texts` holds the form's own copy of the texts (name, address, district and price of a
 // Novoe record); it must outlive the form.
-engines::FormWindowSpec UpdateNovoeSpec(store::Novoe& texts);
+engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts);
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 // A change needs the building's texts shown first (ShowBuildingTexts).
 int UpdateNovoe(store::ThreadState& state, QWidget* parent = nullptr);

@@ -5,29 +5,29 @@
 
 namespace fund::reference {
 
-engines::FormWindowSpec UpdateRegionSpec() {
-    engines::FormWindowSpec spec;
-    spec.definition.file = store::FileId::Region;
-    spec.definition.procedure = store::Procedure::UpdateRegion;
-    spec.definition.insertTitle = "Adding a Region Record";
-    spec.definition.changeTitle = "Changing a Region Record";
-    spec.definition.confirmsDelete = true;
-    spec.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
-    spec.definition.dittoFields = {0};
-    spec.label = QStringLiteral("UpdateRegion");
-    spec.caption = QStringLiteral("Update the Region File");
-    spec.tabCaption = QStringLiteral("General");
-    spec.fields = {{0, QStringLiteral("REG:REGION:PROMPT"), QStringLiteral("region:"),
+engines::FormWindowDeclaration UpdateRegionDeclaration() {
+    engines::FormWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Region;
+    declaration.definition.procedure = store::Procedure::UpdateRegion;
+    declaration.definition.insertTitle = "Adding a Region Record";
+    declaration.definition.changeTitle = "Changing a Region Record";
+    declaration.definition.confirmsDelete = true;
+    declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
+    declaration.definition.dittoFields = {0};
+    declaration.label = QStringLiteral("UpdateRegion");
+    declaration.caption = QStringLiteral("Update the Region File");
+    declaration.tabCaption = QStringLiteral("General");
+    declaration.fields = {{0, QStringLiteral("REG:REGION:PROMPT"), QStringLiteral("region:"),
                     QStringLiteral("REG:REGION"), "@s20"}};
-    spec.okText = QStringLiteral("OK");
-    spec.cancelText = QStringLiteral("Cancel");
-    spec.helpText = QStringLiteral("Help");
-    spec.size = QSize(160, 70);
-    return spec;
+    declaration.okText = QStringLiteral("OK");
+    declaration.cancelText = QStringLiteral("Cancel");
+    declaration.helpText = QStringLiteral("Help");
+    declaration.size = QSize(160, 70);
+    return declaration;
 }
 
 int UpdateRegion(store::ThreadState& state, QWidget* parent) {
-    return engines::FormDialog::run(state, UpdateRegionSpec(), parent);
+    return engines::FormDialog::run(state, UpdateRegionDeclaration(), parent);
 }
 
 } // namespace fund::reference

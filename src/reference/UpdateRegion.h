@@ -12,7 +12,7 @@ class ThreadState;
 
 namespace fund::reference {
 
-engines::FormWindowSpec UpdateRegionSpec();
+engines::FormWindowDeclaration UpdateRegionDeclaration();
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 int UpdateRegion(store::ThreadState& state, QWidget* parent = nullptr);
 

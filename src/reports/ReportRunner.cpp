@@ -23,7 +23,7 @@ namespace {
 
 // A print job the printer refused must not look like a printed report.
 void reportPrintFailure() {
-    ui::MessageBoxSpec box;
+    ui::MessageBoxDeclaration box;
     box.title = "Print Error";
     box.icon = ui::Icon::Exclamation;
     box.text = "The report could not be printed: no printer is available or the printer refused the job. "

@@ -29,44 +29,44 @@ void addPrintButton(engines::BrowseWindow& window, QVBoxLayout& layout) {
 
 } // namespace
 
-engines::BrowseWindowSpec BrowsePodborSpec(std::shared_ptr<PairSelection> selection) {
+engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSelection> selection) {
     using engines::ListButton;
-    engines::BrowseWindowSpec spec;
-    spec.definition.file = store::FileId::Podbor;
-    spec.definition.procedure = store::Procedure::BrowsePodbor;
-    spec.definition.sortOrders = {{store::Podbor::N_KEY, engines::StopKind::Number, true, {}}};
-    spec.definition.displayFields = {0, 1, 2};
-    spec.definition.menu = engines::MenuLanguage::Russian;
-    spec.definition.form = [](store::ThreadState& state) {
+    engines::BrowseWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Podbor;
+    declaration.definition.procedure = store::Procedure::BrowsePodbor;
+    declaration.definition.sortOrders = {{store::Podbor::N_KEY, engines::StopKind::Number, true, {}}};
+    declaration.definition.displayFields = {0, 1, 2};
+    declaration.definition.menu = engines::MenuLanguage::Russian;
+    declaration.definition.form = [](store::ThreadState& state) {
         UpdatePodbor(state, QApplication::activeWindow());
     };
-    spec.definition.afterNewSelection = [selection](store::ThreadState& state) {
+    declaration.definition.afterNewSelection = [selection](store::ThreadState& state) {
         selection->NUM1 = state.POD.NUM1.value();
         selection->NUM2 = state.POD.NUM2.value();
     };
-    spec.label = QStringLiteral("BrowsePodbor");
-    spec.caption = QStringLiteral("Подбор пар клиентов");
-    spec.format = "20C|M~№~@n4@56C|M~Покупающий~@n4@16C|M~Сдающий~@n4@";
-    spec.tabs = {{QStringLiteral("TAB:1"), QString()}};
+    declaration.label = QStringLiteral("BrowsePodbor");
+    declaration.caption = QStringLiteral("Подбор пар клиентов");
+    declaration.format = "20C|M~№~@n4@56C|M~Покупающий~@n4@16C|M~Сдающий~@n4@";
+    declaration.tabs = {{QStringLiteral("TAB:1"), QString()}};
     // Insert and Change stay hidden: the form refuses them, but keys and the context menu
     // still reach them.
-    spec.buttons = {
+    declaration.buttons = {
         {ListButton::Select, QStringLiteral("SELECT:2"), QStringLiteral("&Выбрать")},
         {ListButton::Insert, QStringLiteral("INSERT:3"), QStringLiteral("&Добавить"), true},
         {ListButton::Delete, QStringLiteral("DELETE:3"), QStringLiteral("&Удалить")},
         {ListButton::Change, QStringLiteral("CHANGE:3"), QStringLiteral("&Изменить"), true},
         {ListButton::Close, QStringLiteral("CLOSE"), QStringLiteral("Закрыть")},
     };
-    spec.addControls = [](engines::BrowseWindow& window, QVBoxLayout& layout) {
+    declaration.addControls = [](engines::BrowseWindow& window, QVBoxLayout& layout) {
         window.listBox()->setStatusTip(QStringLiteral("Browsing Records"));
         addPrintButton(window, layout);
     };
-    spec.size = QSize(160, 180);
-    return spec;
+    declaration.size = QSize(160, 180);
+    return declaration;
 }
 
 QWidget* BrowsePodbor(std::unique_ptr<store::ThreadState> state) {
-    return new engines::BrowseWindow(std::move(state), BrowsePodborSpec(std::make_shared<PairSelection>()));
+    return new engines::BrowseWindow(std::move(state), BrowsePodborDeclaration(std::make_shared<PairSelection>()));
 }
 
 } // namespace fund::results

@@ -250,7 +250,7 @@ void SelectVariants::returnVariants() {
 }
 
 void SelectVariants::soldOut() {
-    ui::MessageBoxSpec box;
+    ui::MessageBoxDeclaration box;
     box.icon = ui::Icon::None;
     box.text = "Все квартиры проданы";
     ui::messageService().show(box);

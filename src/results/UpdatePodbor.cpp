@@ -35,39 +35,39 @@ constexpr int fieldsPerTab = 10;
 
 } // namespace
 
-engines::FormWindowSpec UpdatePodborSpec() {
-    engines::FormWindowSpec spec;
-    spec.definition.file = store::FileId::Podbor;
-    spec.definition.procedure = store::Procedure::UpdatePodbor;
-    spec.definition.confirmsDelete = false;
-    spec.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
-    spec.definition.deleteRecord = DeletePair;
-    spec.label = QStringLiteral("UpdatePodbor");
-    spec.caption = QStringLiteral("Update the Podbor File");
-    spec.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("General")},
+engines::FormWindowDeclaration UpdatePodborDeclaration() {
+    engines::FormWindowDeclaration declaration;
+    declaration.definition.file = store::FileId::Podbor;
+    declaration.definition.procedure = store::Procedure::UpdatePodbor;
+    declaration.definition.confirmsDelete = false;
+    declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
+    declaration.definition.deleteRecord = DeletePair;
+    declaration.label = QStringLiteral("UpdatePodbor");
+    declaration.caption = QStringLiteral("Update the Podbor File");
+    declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("General")},
                  {QStringLiteral("TAB:2"), QStringLiteral("General (cont.)")},
                  {QStringLiteral("TAB:3"), QStringLiteral("General (cont. 2 )")},
                  {QStringLiteral("TAB:4"), QStringLiteral("General (cont. 3 )")}};
-    const auto& fields = store::Podbor::spec().fields;
+    const auto& fields = store::Podbor::declaration().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int field = static_cast<int>(i);
         const QString name = QStringLiteral("POD:") + QString::fromStdString(fields[i].label);
-        engines::FormFieldSpec f;
+        engines::FormFieldDeclaration f;
         f.field = field;
         f.promptLabel = name + QStringLiteral(":PROMPT");
         f.prompt = promptOf(fields[i].label);
         f.entryLabel = name;
         f.picture = pictures.at(i);
         f.tab = field / fieldsPerTab;
-        spec.fields.push_back(std::move(f));
-        spec.definition.dittoFields.push_back(field);
+        declaration.fields.push_back(std::move(f));
+        declaration.definition.dittoFields.push_back(field);
     }
-    spec.okText = QStringLiteral("OK");
-    spec.cancelText = QStringLiteral("Cancel");
-    spec.helpText = QStringLiteral("Help");
-    spec.size = QSize(200, 200);
+    declaration.okText = QStringLiteral("OK");
+    declaration.cancelText = QStringLiteral("Cancel");
+    declaration.helpText = QStringLiteral("Help");
+    declaration.size = QSize(200, 200);
     // The field window shows only behind the refusal: pairs come from the matching run.
-    spec.opened = [](engines::FormDialog& form) {
+    declaration.opened = [](engines::FormDialog& form) {
         const int request = form.engine().formState().receivedRequest;
         store::ThreadState& state = form.threadState();
         if (request == store::InsertRecord) {
@@ -77,11 +77,11 @@ engines::FormWindowSpec UpdatePodborSpec() {
         }
         form.engine().cancelPressed();
     };
-    return spec;
+    return declaration;
 }
 
 int UpdatePodbor(store::ThreadState& state, QWidget* parent) {
-    return engines::FormDialog::run(state, UpdatePodborSpec(), parent);
+    return engines::FormDialog::run(state, UpdatePodborDeclaration(), parent);
 }
 
 } // namespace fund::results

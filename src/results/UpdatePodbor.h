@@ -13,7 +13,7 @@ class ThreadState;
 
 namespace fund::results {
 
-engines::FormWindowSpec UpdatePodborSpec();
+engines::FormWindowDeclaration UpdatePodborDeclaration();
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 int UpdatePodbor(store::ThreadState& state, QWidget* parent = nullptr);
 

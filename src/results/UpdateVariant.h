@@ -13,7 +13,7 @@ class ThreadState;
 
 namespace fund::results {
 
-engines::FormWindowSpec UpdateVariantSpec();
+engines::FormWindowDeclaration UpdateVariantDeclaration();
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 int UpdateVariant(store::ThreadState& state, QWidget* parent = nullptr);
 

@@ -168,7 +168,7 @@ int ShowWarning(const driver::ErrorState& current, int number, std::string_view 
     }
     // every call consumes SavedError, so a saved error is never shown twice
     const std::string e = errorDescription(current);
-    ui::MessageBoxSpec box{message->title, message->icon, message->buttons, message->defaultButton,
+    ui::MessageBoxDeclaration box{message->title, message->icon, message->buttons, message->defaultButton,
                            messageText(number, e, trimmed(text1), trimmed(text2))};
     const int answer = ui::messageService().show(box);
     if (message->stop != nullptr && (number != 2 || answer == Button::No)) {

@@ -4,7 +4,7 @@
 // record struct is itself the file's record buffer and its members keep their labels.
 
 #include "platform/dates/Date.h"
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 #include "platform/numbers/Decimal.h"
 #include "platform/text/FixedString.h"
 
@@ -18,7 +18,7 @@ namespace fund::store {
 template <class T> struct FieldTraits;
 
 template <std::size_t N> struct FieldTraits<text::FixedString<N>> {
-    static driver::FieldSpec spec(const char* label) {
+    static driver::FieldDeclaration declaration(const char* label) {
         return {label, driver::FieldType::Text, static_cast<int>(N), 0};
     }
     static std::string_view text(const text::FixedString<N>& f) { return f.bytes(); }
@@ -28,7 +28,7 @@ template <std::size_t N> struct FieldTraits<text::FixedString<N>> {
 };
 
 template <int D, int P> struct FieldTraits<numbers::DecimalField<D, P>> {
-    static driver::FieldSpec spec(const char* label) { return {label, driver::FieldType::Decimal, D, P}; }
+    static driver::FieldDeclaration declaration(const char* label) { return {label, driver::FieldType::Decimal, D, P}; }
     static std::string_view text(const numbers::DecimalField<D, P>&) { return {}; }
     static void setText(numbers::DecimalField<D, P>&, std::string_view) {}
     static std::int64_t number(const numbers::DecimalField<D, P>& f) { return f.units(); }
@@ -36,7 +36,7 @@ template <int D, int P> struct FieldTraits<numbers::DecimalField<D, P>> {
 };
 
 template <> struct FieldTraits<std::uint8_t> {
-    static driver::FieldSpec spec(const char* label) { return {label, driver::FieldType::Byte, 3, 0}; }
+    static driver::FieldDeclaration declaration(const char* label) { return {label, driver::FieldType::Byte, 3, 0}; }
     static std::string_view text(const std::uint8_t&) { return {}; }
     static void setText(std::uint8_t&, std::string_view) {}
     static std::int64_t number(const std::uint8_t& f) { return f; }
@@ -44,7 +44,7 @@ template <> struct FieldTraits<std::uint8_t> {
 };
 
 template <> struct FieldTraits<dates::Date> {
-    static driver::FieldSpec spec(const char* label) { return {label, driver::FieldType::Date, 8, 0}; }
+    static driver::FieldDeclaration declaration(const char* label) { return {label, driver::FieldType::Date, 8, 0}; }
     static std::string_view text(const dates::Date&) { return {}; }
     static void setText(dates::Date&, std::string_view) {}
     static std::int64_t number(const dates::Date& f) { return f.dayNumber(); }
@@ -52,7 +52,7 @@ template <> struct FieldTraits<dates::Date> {
 };
 
 template <class Rec> struct FieldBinding {
-    driver::FieldSpec spec;
+    driver::FieldDeclaration declaration;
     std::string_view (*text)(const Rec&);
     void (*setText)(Rec&, std::string_view);
     std::int64_t (*number)(const Rec&);
@@ -69,7 +69,7 @@ template <class R, class T, T R::*M> struct MemberOf<M> {
 template <auto Member> FieldBinding<typename MemberOf<Member>::Record> field(const char* label) {
     using Rec = typename MemberOf<Member>::Record;
     using Traits = FieldTraits<typename MemberOf<Member>::Type>;
-    return {Traits::spec(label), [](const Rec& r) { return Traits::text(r.*Member); },
+    return {Traits::declaration(label), [](const Rec& r) { return Traits::text(r.*Member); },
             [](Rec& r, std::string_view v) { Traits::setText(r.*Member, v); },
             [](const Rec& r) { return Traits::number(r.*Member); },
             [](Rec& r, std::int64_t v) { Traits::setNumber(r.*Member, v); }};
@@ -101,11 +101,11 @@ private:
     Rec& self() { return static_cast<Rec&>(*this); }
 };
 
-// The fields of a FileSpec from the bindings, in record order.
-template <class Rec> std::vector<driver::FieldSpec> fieldSpecs() {
-    std::vector<driver::FieldSpec> fields;
+// The fields of a FileDeclaration from the bindings, in record order.
+template <class Rec> std::vector<driver::FieldDeclaration> fieldDeclarations() {
+    std::vector<driver::FieldDeclaration> fields;
     for (const auto& binding : Rec::bindings()) {
-        fields.push_back(binding.spec);
+        fields.push_back(binding.declaration);
     }
     return fields;
 }

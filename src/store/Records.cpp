@@ -6,8 +6,8 @@ namespace {
 // The label of a member is its name.
 #define FUND_FIELD(Rec, Name) field<&Rec::Name>(#Name)
 
-driver::KeySpec key(const char* label, std::vector<driver::KeyPart> parts, bool unique = false) {
-    driver::KeySpec k;
+driver::KeyDeclaration key(const char* label, std::vector<driver::KeyPart> parts, bool unique = false) {
+    driver::KeyDeclaration k;
     k.label = label;
     k.parts = std::move(parts);
     k.unique = unique;
@@ -15,18 +15,18 @@ driver::KeySpec key(const char* label, std::vector<driver::KeyPart> parts, bool 
     return k;
 }
 
-template <class Rec> driver::FileSpec makeSpec(const char* label, const char* prefix, const char* diskName,
-                                               std::vector<driver::KeySpec> keys) {
-    driver::FileSpec spec;
-    spec.label = label;
-    spec.prefix = prefix;
-    spec.diskName = diskName;
-    spec.fields = fieldSpecs<Rec>();
-    spec.keys = std::move(keys);
-    return spec;
+template <class Rec> driver::FileDeclaration makeDeclaration(const char* label, const char* prefix, const char* diskName,
+                                               std::vector<driver::KeyDeclaration> keys) {
+    driver::FileDeclaration declaration;
+    declaration.label = label;
+    declaration.prefix = prefix;
+    declaration.diskName = diskName;
+    declaration.fields = fieldDeclarations<Rec>();
+    declaration.keys = std::move(keys);
+    return declaration;
 }
 
-int f(const std::vector<driver::FieldSpec>& fields, const char* label) {
+int f(const std::vector<driver::FieldDeclaration>& fields, const char* label) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].label == label) {
             return static_cast<int>(i);
@@ -54,10 +54,10 @@ const std::vector<FieldBinding<Base>>& Base::bindings() {
     return b;
 }
 
-const driver::FileSpec& Base::spec() {
-    static const driver::FileSpec s = [] {
-        const auto fields = fieldSpecs<Base>();
-        return makeSpec<Base>("Base", "BAS", "BASE",
+const driver::FileDeclaration& Base::declaration() {
+    static const driver::FileDeclaration s = [] {
+        const auto fields = fieldDeclarations<Base>();
+        return makeDeclaration<Base>("Base", "BAS", "BASE",
                               {key("NUM_KEY", {{f(fields, "NUM")}}, true),
                                key("NOM_KEY", {{f(fields, "NOM")}}),
                                key("KRE_KEY", {{f(fields, "KREDIT")}}),
@@ -79,8 +79,8 @@ const std::vector<FieldBinding<Variant>>& Variant::bindings() {
     return b;
 }
 
-const driver::FileSpec& Variant::spec() {
-    static const driver::FileSpec s = makeSpec<Variant>("Variant", "VAR", "VARIANT", {key("NUM_KEY", {{0}})});
+const driver::FileDeclaration& Variant::declaration() {
+    static const driver::FileDeclaration s = makeDeclaration<Variant>("Variant", "VAR", "VARIANT", {key("NUM_KEY", {{0}})});
     return s;
 }
 
@@ -106,8 +106,8 @@ const std::vector<FieldBinding<Novoe>>& Novoe::bindings() {
     return b;
 }
 
-const driver::FileSpec& Novoe::spec() {
-    static const driver::FileSpec s = makeSpec<Novoe>("Novoe", "NOV", "NOVOE", {key("NAS_KEY", {{0}, {4}})});
+const driver::FileDeclaration& Novoe::declaration() {
+    static const driver::FileDeclaration s = makeDeclaration<Novoe>("Novoe", "NOV", "NOVOE", {key("NAS_KEY", {{0}, {4}})});
     return s;
 }
 
@@ -116,8 +116,8 @@ const std::vector<FieldBinding<Region>>& Region::bindings() {
     return b;
 }
 
-const driver::FileSpec& Region::spec() {
-    static const driver::FileSpec s = makeSpec<Region>("Region", "REG", "REGION", {key("REG_KEY", {{0}})});
+const driver::FileDeclaration& Region::declaration() {
+    static const driver::FileDeclaration s = makeDeclaration<Region>("Region", "REG", "REGION", {key("REG_KEY", {{0}})});
     return s;
 }
 
@@ -126,8 +126,8 @@ const std::vector<FieldBinding<Kredit>>& Kredit::bindings() {
     return b;
 }
 
-const driver::FileSpec& Kredit::spec() {
-    static const driver::FileSpec s = makeSpec<Kredit>("Kredit", "KRE", "KREDIT", {key("KRE_KEY", {{0}})});
+const driver::FileDeclaration& Kredit::declaration() {
+    static const driver::FileDeclaration s = makeDeclaration<Kredit>("Kredit", "KRE", "KREDIT", {key("KRE_KEY", {{0}})});
     return s;
 }
 
@@ -148,8 +148,8 @@ const std::vector<FieldBinding<Podbor>>& Podbor::bindings() {
     return b;
 }
 
-const driver::FileSpec& Podbor::spec() {
-    static const driver::FileSpec s = makeSpec<Podbor>("Podbor", "POD", "PODBOR", {key("N_KEY", {{0}}, true)});
+const driver::FileDeclaration& Podbor::declaration() {
+    static const driver::FileDeclaration s = makeDeclaration<Podbor>("Podbor", "POD", "PODBOR", {key("N_KEY", {{0}}, true)});
     return s;
 }
 

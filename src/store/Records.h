@@ -57,7 +57,7 @@ struct Base final : BoundRecord<Base> {
     static constexpr int PODBOR_KEY = 5;
 
     static const std::vector<FieldBinding<Base>>& bindings();
-    static const driver::FileSpec& spec();
+    static const driver::FileDeclaration& declaration();
 };
 
 // One new-housing variant offered to a client.
@@ -70,7 +70,7 @@ struct Variant final : BoundRecord<Variant> {
     static constexpr int NUM_KEY = 0;
 
     static const std::vector<FieldBinding<Variant>>& bindings();
-    static const driver::FileSpec& spec();
+    static const driver::FileDeclaration& declaration();
 };
 
 // One new-building entry: a building, a floor and its apartment counts by rooms.
@@ -91,7 +91,7 @@ struct Novoe final : BoundRecord<Novoe> {
     const Byte* remaining(int rooms) const;
 
     static const std::vector<FieldBinding<Novoe>>& bindings();
-    static const driver::FileSpec& spec();
+    static const driver::FileDeclaration& declaration();
 };
 
 // One district name.
@@ -101,7 +101,7 @@ struct Region final : BoundRecord<Region> {
     static constexpr int REG_KEY = 0;
 
     static const std::vector<FieldBinding<Region>>& bindings();
-    static const driver::FileSpec& spec();
+    static const driver::FileDeclaration& declaration();
 };
 
 // One credit amount of the fund.
@@ -111,7 +111,7 @@ struct Kredit final : BoundRecord<Kredit> {
     static constexpr int KRE_KEY = 0;
 
     static const std::vector<FieldBinding<Kredit>>& bindings();
-    static const driver::FileSpec& spec();
+    static const driver::FileDeclaration& declaration();
 };
 
 // One matched pair: client 1 receives the housing client 2 hands over. The two copies
@@ -140,7 +140,7 @@ struct Podbor final : BoundRecord<Podbor> {
     static constexpr int N_KEY = 0;
 
     static const std::vector<FieldBinding<Podbor>>& bindings();
-    static const driver::FileSpec& spec();
+    static const driver::FileDeclaration& declaration();
 };
 
 } // namespace fund::store

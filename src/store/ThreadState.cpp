@@ -5,16 +5,16 @@
 namespace fund::store {
 
 ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::move(directory)) {
-    m_files[static_cast<std::size_t>(FileId::Base)] = std::make_unique<driver::File>(m_connection, Base::spec(), BAS);
+    m_files[static_cast<std::size_t>(FileId::Base)] = std::make_unique<driver::File>(m_connection, Base::declaration(), BAS);
     m_files[static_cast<std::size_t>(FileId::Variant)] =
-        std::make_unique<driver::File>(m_connection, Variant::spec(), VAR);
-    m_files[static_cast<std::size_t>(FileId::Novoe)] = std::make_unique<driver::File>(m_connection, Novoe::spec(), NOV);
+        std::make_unique<driver::File>(m_connection, Variant::declaration(), VAR);
+    m_files[static_cast<std::size_t>(FileId::Novoe)] = std::make_unique<driver::File>(m_connection, Novoe::declaration(), NOV);
     m_files[static_cast<std::size_t>(FileId::Region)] =
-        std::make_unique<driver::File>(m_connection, Region::spec(), REG);
+        std::make_unique<driver::File>(m_connection, Region::declaration(), REG);
     m_files[static_cast<std::size_t>(FileId::Kredit)] =
-        std::make_unique<driver::File>(m_connection, Kredit::spec(), KRE);
+        std::make_unique<driver::File>(m_connection, Kredit::declaration(), KRE);
     m_files[static_cast<std::size_t>(FileId::Podbor)] =
-        std::make_unique<driver::File>(m_connection, Podbor::spec(), POD);
+        std::make_unique<driver::File>(m_connection, Podbor::declaration(), POD);
     for (FileId id : allFiles) {
         registerFields(id);
     }
@@ -22,11 +22,11 @@ ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::mo
 }
 
 void ThreadState::registerFields(FileId id) {
-    const driver::FileSpec& spec = file(id).spec();
+    const driver::FileDeclaration& declaration = file(id).declaration();
     const driver::RecordBuffer& record = buffer(id);
-    for (int i = 0; i < static_cast<int>(spec.fields.size()); ++i) {
-        const driver::FieldSpec& field = spec.fields[static_cast<std::size_t>(i)];
-        const std::string name = spec.prefix + ":" + field.label;
+    for (int i = 0; i < static_cast<int>(declaration.fields.size()); ++i) {
+        const driver::FieldDeclaration& field = declaration.fields[static_cast<std::size_t>(i)];
+        const std::string name = declaration.prefix + ":" + field.label;
         if (field.type == driver::FieldType::Text) {
             scope.bind(name, [&record, i] { return expr::Value::textView(record.text(i)); });
         } else {

@@ -404,7 +404,7 @@ TEST_F(ClientWindows, WithoutASelectedTabTheListIsInQueueOrder) {
     fund::testing::StandInHost host;
     host.tab = 0;
     auto balance = std::make_shared<queue::CreditBalance>();
-    engines::BrowseEngine engine(state, queue::BrowseBaseSpec(balance).definition, list, host);
+    engines::BrowseEngine engine(state, queue::BrowseBaseDeclaration(balance).definition, list, host);
     engine.openWindow();
     fund::testing::pump(engine, list, host);
     EXPECT_EQ(engine.listState().sortOrder, 7);

@@ -101,7 +101,7 @@ public:
     WindowBehindBoxes(const WindowBehindBoxes&) = delete;
     WindowBehindBoxes& operator=(const WindowBehindBoxes&) = delete;
 
-    int show(const ui::MessageBoxSpec& box) override {
+    int show(const ui::MessageBoxDeclaration& box) override {
         Seen seen{box.title, box.text, {}, {}, {}, {}};
         if (QWidget* w = QApplication::activeModalWidget()) {
             seen.window = w->objectName();
@@ -260,7 +260,7 @@ TEST_F(PairWindows, DeletingAPairFreesOnlyTheSidesNoRemainingPairHolds) {
 
     auto selection = std::make_shared<results::PairSelection>();
     auto owned = std::make_unique<BrowseWindow>(std::make_unique<store::ThreadState>(dir.path()),
-                                                results::BrowsePodborSpec(selection));
+                                                results::BrowsePodborDeclaration(selection));
     BrowseWindow* window = owned.get();
     window->show();
     settle();

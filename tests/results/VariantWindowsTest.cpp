@@ -311,7 +311,7 @@ TEST_F(VariantWindows, TheLastApartmentGoesToTheFirstClientAndTheSecondFindsItSo
     selectClient(w, "2");
     click(w, "BUTTON7");
     ASSERT_EQ(messages.shown().size(), 1u);
-    const ui::MessageBoxSpec& box = messages.shown().front();
+    const ui::MessageBoxDeclaration& box = messages.shown().front();
     EXPECT_EQ(box.text, "Все квартиры проданы");
     EXPECT_EQ(box.title, "");
     EXPECT_EQ(box.icon, ui::Icon::None);

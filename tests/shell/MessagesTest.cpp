@@ -90,7 +90,7 @@ TEST(StandardMessages, EveryMessageHasItsTitleButtonsTextAndStop) {
             halted = true;
         }
         ASSERT_EQ(script.shown().size(), 1u);
-        const ui::MessageBoxSpec& box = script.shown().front();
+        const ui::MessageBoxDeclaration& box = script.shown().front();
         EXPECT_EQ(box.title, c.title);
         EXPECT_EQ(box.icon, c.icon);
         EXPECT_EQ(box.buttons, c.buttons);

@@ -112,8 +112,8 @@ std::string randomSuffix() {
 
 // ---------------------------------------------------------------- File::Impl
 
-File::Impl::Impl(Connection& c, const FileSpec& s, RecordBuffer& b)
-    : connection(c), conn(&c.impl()), spec(s), buffer(b), schema(s) {
+File::Impl::Impl(Connection& c, const FileDeclaration& s, RecordBuffer& b)
+    : connection(c), conn(&c.impl()), declaration(s), buffer(b), schema(s) {
     conn->files.push_back(this);
     if (schema.valid()) {
         for (int f = 0; f < schema.fieldCount(); ++f) {
@@ -142,7 +142,7 @@ void File::Impl::orphan() {
 }
 
 std::string File::Impl::pathName() const {
-    return (connection.directory() / (spec.diskName + ".db")).string();
+    return (connection.directory() / (declaration.diskName + ".db")).string();
 }
 
 bool File::Impl::ready() {
@@ -254,7 +254,7 @@ int File::Impl::openFailure(int rc) {
 
 int File::Impl::validate(const std::string& as, bool withIndexes) {
     Statement columns(conn->db,
-                      "PRAGMA " + Schema::quote(as) + ".table_info(" + Schema::quote(spec.label) + ")");
+                      "PRAGMA " + Schema::quote(as) + ".table_info(" + Schema::quote(declaration.label) + ")");
     if (columns.prepared() != SQLITE_OK) {
         return openFailure(columns.prepared());
     }
@@ -287,7 +287,7 @@ int File::Impl::validate(const std::string& as, bool withIndexes) {
     if (indexes.prepared() != SQLITE_OK) {
         return openFailure(indexes.prepared());
     }
-    indexes.bind(1, std::string_view(spec.label));
+    indexes.bind(1, std::string_view(declaration.label));
     std::map<std::string, std::string> present;
     for (;;) {
         const int rc = indexes.step();
@@ -322,7 +322,7 @@ void File::Impl::open(int accessMode) {
         conn->fail(InvalidRecordDeclaration);
         return;
     }
-    const std::string key = upper(spec.diskName);
+    const std::string key = upper(declaration.diskName);
     if (auto it = conn->attachments.find(key); it != conn->attachments.end()) {
         // Another file object of this connection has it attached (or a transaction still
         // holds it after a close): share that attachment.
@@ -686,7 +686,7 @@ int File::Impl::bindRow(Statement& stmt, const Row& row) const {
 
 std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
     std::vector<KeyValue> values;
-    const KeySpec& k = spec.keys[static_cast<std::size_t>(key)];
+    const KeyDeclaration& k = declaration.keys[static_cast<std::size_t>(key)];
     values.reserve(k.parts.size());
     for (int p = 0; p < schema.partCount(key); ++p) {
         const int field = k.parts[static_cast<std::size_t>(p)].field;
@@ -1172,8 +1172,8 @@ std::int64_t File::Impl::sumOverKey(int field, int key) {
 
 // ---------------------------------------------------------------- File
 
-File::File(Connection& connection, const FileSpec& spec, RecordBuffer& buffer)
-    : m_impl(std::make_unique<Impl>(connection, spec, buffer)) {}
+File::File(Connection& connection, const FileDeclaration& declaration, RecordBuffer& buffer)
+    : m_impl(std::make_unique<Impl>(connection, declaration, buffer)) {}
 
 File::~File() = default;
 
@@ -1181,8 +1181,8 @@ File::Impl& File::impl() {
     return *m_impl;
 }
 
-const FileSpec& File::spec() const {
-    return m_impl->spec;
+const FileDeclaration& File::declaration() const {
+    return m_impl->declaration;
 }
 
 RecordBuffer& File::buffer() {

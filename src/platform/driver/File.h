@@ -14,7 +14,7 @@
 //    fails with 33 and leaves the position where it was.
 
 #include "platform/driver/Errors.h"
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,12 +32,12 @@ inline constexpr int ReadWriteDenyWrite = 0x22;
 
 class File {
 public:
-    File(Connection& connection, const FileSpec& spec, RecordBuffer& buffer);
+    File(Connection& connection, const FileDeclaration& declaration, RecordBuffer& buffer);
     ~File(); // closes
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    const FileSpec& spec() const;
+    const FileDeclaration& declaration() const;
     RecordBuffer& buffer();
     Connection& connection();
 

@@ -34,7 +34,7 @@ struct Row {
 };
 
 struct File::Impl {
-    Impl(Connection& connection, const FileSpec& spec, RecordBuffer& buffer);
+    Impl(Connection& connection, const FileDeclaration& declaration, RecordBuffer& buffer);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -106,7 +106,7 @@ struct File::Impl {
 
     Connection& connection;
     Connection::Impl* conn;
-    const FileSpec& spec;
+    const FileDeclaration& declaration;
     RecordBuffer& buffer;
     Schema schema;
     std::vector<StoredType> types;

@@ -32,18 +32,18 @@ const char* typeName(StoredType type) {
 
 } // namespace
 
-Schema::Schema(const FileSpec& spec) : m_spec(spec), m_foldedSlot(spec.fields.size(), -1) {
+Schema::Schema(const FileDeclaration& declaration) : m_declaration(declaration), m_foldedSlot(declaration.fields.size(), -1) {
     m_problem = check();
     if (!valid()) {
         return;
     }
-    std::vector<bool> folded(spec.fields.size(), false);
-    for (const KeySpec& key : spec.keys) {
+    std::vector<bool> folded(declaration.fields.size(), false);
+    for (const KeyDeclaration& key : declaration.keys) {
         if (!key.ignoreCase) {
             continue;
         }
         for (const KeyPart& part : key.parts) {
-            if (spec.fields[static_cast<std::size_t>(part.field)].type == FieldType::Text) {
+            if (declaration.fields[static_cast<std::size_t>(part.field)].type == FieldType::Text) {
                 folded[static_cast<std::size_t>(part.field)] = true;
             }
         }
@@ -58,14 +58,14 @@ Schema::Schema(const FileSpec& spec) : m_spec(spec), m_foldedSlot(spec.fields.si
 }
 
 std::string Schema::check() const {
-    if (!isPlainName(m_spec.label) || !isPlainName(m_spec.diskName)) {
+    if (!isPlainName(m_declaration.label) || !isPlainName(m_declaration.diskName)) {
         return "the file label and disk name must be plain names";
     }
-    if (m_spec.fields.empty()) {
+    if (m_declaration.fields.empty()) {
         return "a file needs fields";
     }
     std::set<std::string> fieldNames;
-    for (const FieldSpec& field : m_spec.fields) {
+    for (const FieldDeclaration& field : m_declaration.fields) {
         if (!isPlainName(field.label) || field.label.front() == '_') {
             return "field label '" + field.label + "' is not a plain name";
         }
@@ -81,7 +81,7 @@ std::string Schema::check() const {
         }
     }
     std::set<std::string> keyNames;
-    for (const KeySpec& key : m_spec.keys) {
+    for (const KeyDeclaration& key : m_declaration.keys) {
         if (!isPlainName(key.label)) {
             return "key label '" + key.label + "' is not a plain name";
         }
@@ -92,12 +92,12 @@ std::string Schema::check() const {
             return "key '" + key.label + "' has no components";
         }
         for (const KeyPart& part : key.parts) {
-            if (part.field < 0 || part.field >= static_cast<int>(m_spec.fields.size())) {
+            if (part.field < 0 || part.field >= static_cast<int>(m_declaration.fields.size())) {
                 return "key '" + key.label + "' names an unknown field";
             }
             // A descending component is indexed negated, which only numbers allow.
             if (part.descending &&
-                m_spec.fields[static_cast<std::size_t>(part.field)].type == FieldType::Text) {
+                m_declaration.fields[static_cast<std::size_t>(part.field)].type == FieldType::Text) {
                 return "key '" + key.label + "' has a descending text component";
             }
         }
@@ -121,12 +121,12 @@ std::string Schema::quote(std::string_view name) {
 }
 
 StoredType Schema::storedType(int field) const {
-    const FieldSpec& spec = m_spec.fields[static_cast<std::size_t>(field)];
-    switch (spec.type) {
+    const FieldDeclaration& declaration = m_declaration.fields[static_cast<std::size_t>(field)];
+    switch (declaration.type) {
     case FieldType::Text:
         return StoredType::Text;
     case FieldType::Decimal:
-        return spec.places > 0 ? StoredType::Real : StoredType::Integer;
+        return declaration.places > 0 ? StoredType::Real : StoredType::Integer;
     case FieldType::Byte:
     case FieldType::Date:
         return StoredType::Integer;
@@ -139,32 +139,32 @@ int Schema::foldedSlot(int field) const {
 }
 
 int Schema::partCount(int key) const {
-    return static_cast<int>(m_spec.keys[static_cast<std::size_t>(key)].parts.size());
+    return static_cast<int>(m_declaration.keys[static_cast<std::size_t>(key)].parts.size());
 }
 
 bool Schema::isUnique(int key) const {
-    return m_spec.keys[static_cast<std::size_t>(key)].unique;
+    return m_declaration.keys[static_cast<std::size_t>(key)].unique;
 }
 
 bool Schema::componentFolded(int key, int part) const {
-    const KeySpec& k = m_spec.keys[static_cast<std::size_t>(key)];
+    const KeyDeclaration& k = m_declaration.keys[static_cast<std::size_t>(key)];
     const int field = k.parts[static_cast<std::size_t>(part)].field;
     return k.ignoreCase && storedType(field) == StoredType::Text;
 }
 
 bool Schema::componentNegated(int key, int part) const {
-    return m_spec.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].descending;
+    return m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].descending;
 }
 
 StoredType Schema::componentType(int key, int part) const {
-    return storedType(m_spec.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field);
+    return storedType(m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field);
 }
 
 double Schema::scale(int field) const {
-    const FieldSpec& spec = m_spec.fields[static_cast<std::size_t>(field)];
+    const FieldDeclaration& declaration = m_declaration.fields[static_cast<std::size_t>(field)];
     double s = 1;
-    if (spec.type == FieldType::Decimal) {
-        for (int i = 0; i < spec.places; ++i) {
+    if (declaration.type == FieldType::Decimal) {
+        for (int i = 0; i < declaration.places; ++i) {
             s *= 10;
         }
     }
@@ -172,17 +172,17 @@ double Schema::scale(int field) const {
 }
 
 std::string Schema::indexName(int key) const {
-    return m_spec.diskName + "_" + m_spec.keys[static_cast<std::size_t>(key)].label;
+    return m_declaration.diskName + "_" + m_declaration.keys[static_cast<std::size_t>(key)].label;
 }
 
 std::vector<std::pair<std::string, std::string>> Schema::expectedColumns() const {
     std::vector<std::pair<std::string, std::string>> columns;
     for (int f = 0; f < fieldCount(); ++f) {
-        columns.emplace_back(m_spec.fields[static_cast<std::size_t>(f)].label, typeName(storedType(f)));
+        columns.emplace_back(m_declaration.fields[static_cast<std::size_t>(f)].label, typeName(storedType(f)));
     }
     columns.emplace_back("_rev", "INTEGER");
     for (int f : m_foldedFields) {
-        columns.emplace_back(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label,
+        columns.emplace_back(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label,
                              "TEXT");
     }
     return columns;
@@ -202,8 +202,8 @@ std::string Schema::createTableSql(std::string_view schema) const {
 }
 
 std::string Schema::componentExpr(int key, int part) const {
-    const int field = m_spec.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field;
-    const std::string& label = m_spec.fields[static_cast<std::size_t>(field)].label;
+    const int field = m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field;
+    const std::string& label = m_declaration.fields[static_cast<std::size_t>(field)].label;
     if (componentFolded(key, part)) {
         return quote(std::string(foldedPrefix) + label);
     }
@@ -211,7 +211,7 @@ std::string Schema::componentExpr(int key, int part) const {
 }
 
 std::string Schema::condition(int key) const {
-    const KeySpec& k = m_spec.keys[static_cast<std::size_t>(key)];
+    const KeyDeclaration& k = m_declaration.keys[static_cast<std::size_t>(key)];
     if (!k.optional) {
         return {};
     }
@@ -221,16 +221,16 @@ std::string Schema::condition(int key) const {
             sql += " OR ";
         }
         const int field = k.parts[i].field;
-        sql += quote(m_spec.fields[static_cast<std::size_t>(field)].label);
+        sql += quote(m_declaration.fields[static_cast<std::size_t>(field)].label);
         sql += storedType(field) == StoredType::Text ? " <> ''" : " <> 0";
     }
     return sql + ")";
 }
 
 std::string Schema::storedIndexSql(int key) const {
-    const KeySpec& k = m_spec.keys[static_cast<std::size_t>(key)];
+    const KeyDeclaration& k = m_declaration.keys[static_cast<std::size_t>(key)];
     std::string sql = k.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-    sql += quote(indexName(key)) + " ON " + quote(m_spec.label) + " (";
+    sql += quote(indexName(key)) + " ON " + quote(m_declaration.label) + " (";
     for (int p = 0; p < partCount(key); ++p) {
         if (p > 0) {
             sql += ", ";
@@ -257,17 +257,17 @@ std::string Schema::dropIndexSql(std::string_view schema, int key) const {
 }
 
 std::string Schema::table(std::string_view schema) const {
-    return quote(schema) + "." + quote(m_spec.label);
+    return quote(schema) + "." + quote(m_declaration.label);
 }
 
 std::string Schema::selectList() const {
     std::string sql = "rowid, ";
     sql += revisionColumn;
-    for (const FieldSpec& field : m_spec.fields) {
+    for (const FieldDeclaration& field : m_declaration.fields) {
         sql += ", " + quote(field.label);
     }
     for (int f : m_foldedFields) {
-        sql += ", " + quote(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label);
+        sql += ", " + quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label);
     }
     return sql;
 }
@@ -335,12 +335,12 @@ std::string Schema::selectRowid(std::string_view schema) const {
 std::string Schema::insertSql(std::string_view schema) const {
     std::string columns;
     std::string values;
-    for (const FieldSpec& field : m_spec.fields) {
+    for (const FieldDeclaration& field : m_declaration.fields) {
         columns += quote(field.label) + ", ";
         values += "?, ";
     }
     for (int f : m_foldedFields) {
-        columns += quote(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label) + ", ";
+        columns += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) + ", ";
         values += "?, ";
     }
     return "INSERT INTO " + table(schema) + " (" + columns + std::string(revisionColumn) + ") VALUES (" +
@@ -349,11 +349,11 @@ std::string Schema::insertSql(std::string_view schema) const {
 
 std::string Schema::updateSql(std::string_view schema, bool watched) const {
     std::string sql = "UPDATE " + table(schema) + " SET ";
-    for (const FieldSpec& field : m_spec.fields) {
+    for (const FieldDeclaration& field : m_declaration.fields) {
         sql += quote(field.label) + " = ?, ";
     }
     for (int f : m_foldedFields) {
-        sql += quote(std::string(foldedPrefix) + m_spec.fields[static_cast<std::size_t>(f)].label) + " = ?, ";
+        sql += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) + " = ?, ";
     }
     sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1 WHERE rowid = ?";
     if (watched) {
@@ -371,7 +371,7 @@ std::string Schema::countSql(std::string_view schema) const {
 }
 
 std::string Schema::sumSql(std::string_view schema, int field, int key) const {
-    const std::string column = quote(m_spec.fields[static_cast<std::size_t>(field)].label);
+    const std::string column = quote(m_declaration.fields[static_cast<std::size_t>(field)].label);
     std::string term = column;
     if (storedType(field) == StoredType::Real) {
         // Summed as whole units so the total is exact.
@@ -380,7 +380,7 @@ std::string Schema::sumSql(std::string_view schema, int field, int key) const {
     }
     std::string sql = "SELECT coalesce(sum(" + term + "), 0) FROM " + table(schema);
     bool covered = false;
-    for (const KeyPart& part : m_spec.keys[static_cast<std::size_t>(key)].parts) {
+    for (const KeyPart& part : m_declaration.keys[static_cast<std::size_t>(key)].parts) {
         covered = covered || part.field == field;
     }
     if (!covered) {
@@ -405,7 +405,7 @@ std::string Schema::refoldSql(std::string_view schema) const {
     }
     std::string sql = "UPDATE " + table(schema) + " SET ";
     for (std::size_t i = 0; i < m_foldedFields.size(); ++i) {
-        const std::string& label = m_spec.fields[static_cast<std::size_t>(m_foldedFields[i])].label;
+        const std::string& label = m_declaration.fields[static_cast<std::size_t>(m_foldedFields[i])].label;
         sql += (i > 0 ? ", " : "") + quote(std::string(foldedPrefix) + label) + " = fund_fold(" +
                quote(label) + ")";
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The SQL a FileSpec stands for: the table with its hidden columns, the key indexes and
+// The SQL a FileDeclaration stands for: the table with its hidden columns, the key indexes and
 // the queries of every order. Identifiers become SQL text only here, and only after they
 // were checked to be plain names; values are always bound.
 
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 
 #include <cstdint>
 #include <string>
@@ -30,15 +30,15 @@ struct KeyValue {
 
 class Schema {
 public:
-    explicit Schema(const FileSpec& spec);
+    explicit Schema(const FileDeclaration& declaration);
 
-    const FileSpec& spec() const { return m_spec; }
+    const FileDeclaration& declaration() const { return m_declaration; }
     // Empty when the declaration can be stored, else the reason it cannot.
     const std::string& problem() const { return m_problem; }
     bool valid() const { return m_problem.empty(); }
 
-    int fieldCount() const { return static_cast<int>(m_spec.fields.size()); }
-    int keyCount() const { return static_cast<int>(m_spec.keys.size()); }
+    int fieldCount() const { return static_cast<int>(m_declaration.fields.size()); }
+    int keyCount() const { return static_cast<int>(m_declaration.keys.size()); }
     StoredType storedType(int field) const;
     // Place of a field's folded copy among the folded columns, -1 when it has none.
     int foldedSlot(int field) const;
@@ -92,7 +92,7 @@ private:
     std::string condition(int key) const;
     std::string check() const;
 
-    const FileSpec& m_spec;
+    const FileDeclaration& m_declaration;
     std::vector<int> m_foldedFields;
     std::vector<int> m_foldedSlot;
     std::string m_problem;

@@ -11,7 +11,7 @@ namespace {
 
 class ConsoleMessages final : public MessageService {
 public:
-    int show(const MessageBoxSpec& box) override {
+    int show(const MessageBoxDeclaration& box) override {
         std::fprintf(stderr, "%s: %s\n", box.title.c_str(), box.text.c_str());
         return box.defaultButton;
     }
@@ -80,7 +80,7 @@ ScriptedMessages::ScriptedMessages() {
 
 ScriptedMessages::~ScriptedMessages() { setMessageService(m_previous); }
 
-int ScriptedMessages::show(const MessageBoxSpec& box) {
+int ScriptedMessages::show(const MessageBoxDeclaration& box) {
     m_shown.push_back(box);
     if (m_answers.empty()) {
         return box.defaultButton;

@@ -17,7 +17,7 @@ enum class Icon { Exclamation, Question, None }; // None: a box of text only
 // Button values as the standard messages return them.
 enum Button : int { Ok = 1, Yes = 2, No = 4, Retry = 16, Cancel = 64 };
 
-struct MessageBoxSpec {
+struct MessageBoxDeclaration {
     std::string title;
     Icon icon = Icon::Exclamation;
     int buttons = Ok;       // or-ed Button values
@@ -29,7 +29,7 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
     // Shows the box and returns the button pressed.
-    virtual int show(const MessageBoxSpec& box) = 0;
+    virtual int show(const MessageBoxDeclaration& box) = 0;
     // Shows `text` in a box titled "Halt" with OK, then ends the program with exit code 0
     // after the stop hooks have run. Never returns normally.
     [[noreturn]] virtual void halt(const std::string& text) = 0;
@@ -63,17 +63,17 @@ public:
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     void answer(int button) { m_answers.push_back(button); }
-    int show(const MessageBoxSpec& box) override;
+    int show(const MessageBoxDeclaration& box) override;
     [[noreturn]] void halt(const std::string& text) override;
 
-    const std::vector<MessageBoxSpec>& shown() const { return m_shown; }
+    const std::vector<MessageBoxDeclaration>& shown() const { return m_shown; }
     const std::vector<std::string>& halts() const { return m_halts; }
     void reset();
 
 private:
     MessageService* m_previous = nullptr;
     std::deque<int> m_answers;
-    std::vector<MessageBoxSpec> m_shown;
+    std::vector<MessageBoxDeclaration> m_shown;
     std::vector<std::string> m_halts;
 };
 

@@ -31,12 +31,12 @@ int fromStandard(QMessageBox::StandardButton standard) {
 
 QtMessageService::QtMessageService(QWidget* parent) : m_parent(parent) {}
 
-int QtMessageService::show(const MessageBoxSpec& spec) {
+int QtMessageService::show(const MessageBoxDeclaration& declaration) {
     QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
     QMessageBox box(parent);
-    box.setWindowTitle(QString::fromStdString(spec.title));
-    box.setText(QString::fromStdString(spec.text));
-    switch (spec.icon) {
+    box.setWindowTitle(QString::fromStdString(declaration.title));
+    box.setText(QString::fromStdString(declaration.text));
+    switch (declaration.icon) {
     case Icon::Question:
         box.setIcon(QMessageBox::Question);
         break;
@@ -49,7 +49,7 @@ int QtMessageService::show(const MessageBoxSpec& spec) {
     }
     QMessageBox::StandardButtons buttons;
     for (const auto& [ours, qt] : buttonMap) {
-        if (spec.buttons & ours) {
+        if (declaration.buttons & ours) {
             buttons |= qt;
         }
     }
@@ -58,7 +58,7 @@ int QtMessageService::show(const MessageBoxSpec& spec) {
     }
     box.setStandardButtons(buttons);
     for (const auto& [ours, qt] : buttonMap) {
-        if (spec.defaultButton == ours && (buttons & qt)) {
+        if (declaration.defaultButton == ours && (buttons & qt)) {
             box.setDefaultButton(qt);
         }
     }
@@ -68,14 +68,14 @@ int QtMessageService::show(const MessageBoxSpec& spec) {
         return pressed;
     }
     // Closed without a button (Escape where no button cancels): the safest answer offered.
-    if (spec.buttons & Cancel) {
+    if (declaration.buttons & Cancel) {
         return Cancel;
     }
-    return spec.defaultButton;
+    return declaration.defaultButton;
 }
 
 void QtMessageService::halt(const std::string& text) {
-    show(MessageBoxSpec{"Halt", Icon::Exclamation, Ok, Ok, text});
+    show(MessageBoxDeclaration{"Halt", Icon::Exclamation, Ok, Ok, text});
     runStopHooks();
     std::exit(0);
 }

@@ -12,7 +12,7 @@ class QtMessageService final : public MessageService {
 public:
     explicit QtMessageService(QWidget* parent = nullptr);
 
-    int show(const MessageBoxSpec& box) override;
+    int show(const MessageBoxDeclaration& box) override;
     [[noreturn]] void halt(const std::string& text) override;
 
 private:

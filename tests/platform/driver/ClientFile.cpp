@@ -8,9 +8,9 @@
 
 namespace fund::driver::testing {
 
-const FileSpec& clientSpec() {
-    static const FileSpec spec = [] {
-        FileSpec s;
+const FileDeclaration& clientDeclaration() {
+    static const FileDeclaration declaration = [] {
+        FileDeclaration s;
         s.label = "Client";
         s.prefix = "CLI";
         s.diskName = "CLIENT";
@@ -28,12 +28,12 @@ const FileSpec& clientSpec() {
         };
         return s;
     }();
-    return spec;
+    return declaration;
 }
 
-const FileSpec& pairSpec() {
-    static const FileSpec spec = [] {
-        FileSpec s;
+const FileDeclaration& pairDeclaration() {
+    static const FileDeclaration declaration = [] {
+        FileDeclaration s;
         s.label = "Pair";
         s.prefix = "PAI";
         s.diskName = "PAIR";
@@ -41,7 +41,7 @@ const FileSpec& pairSpec() {
         s.keys = {{"N_KEY", {{0, false}}, true, true}};
         return s;
     }();
-    return spec;
+    return declaration;
 }
 
 Client client(std::int64_t num, std::string nom, std::int64_t kredit, std::int64_t skredit, std::int64_t data,
@@ -91,7 +91,7 @@ TempDir::~TempDir() {
 }
 
 ClientStation::ClientStation(const std::filesystem::path& directory, bool create)
-    : connection(directory), record(clientSpec()), file(connection, clientSpec(), record) {
+    : connection(directory), record(clientDeclaration()), file(connection, clientDeclaration(), record) {
     if (create && !std::filesystem::exists(file.pathName())) {
         file.create();
         if (!connection.error().ok()) {

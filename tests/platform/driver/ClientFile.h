@@ -5,7 +5,7 @@
 
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,9 +17,9 @@ namespace fund::driver::testing {
 enum ClientField { NUM, NOM, KREDIT, SKREDIT, DATA, SOCIAL, SD, PLOB };
 enum ClientKey { NUM_KEY, NOM_KEY, PODBOR_KEY, PLOB_KEY };
 
-const FileSpec& clientSpec();
+const FileDeclaration& clientDeclaration();
 // A second layout, for transactions over two files.
-const FileSpec& pairSpec();
+const FileDeclaration& pairDeclaration();
 
 struct Client {
     std::int64_t num = 0;

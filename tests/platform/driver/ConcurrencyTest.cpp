@@ -166,8 +166,8 @@ TEST_F(ConcurrencyTest, TransactionCannotBeginWhileAnotherProcessHoldsOne) {
 }
 
 TEST_F(ConcurrencyTest, RollbackRestoresEveryFileOfTheTransaction) {
-    GenericRecord pairRecord(pairSpec());
-    File pairs(a.connection, pairSpec(), pairRecord);
+    GenericRecord pairRecord(pairDeclaration());
+    File pairs(a.connection, pairDeclaration(), pairRecord);
     pairs.create();
     pairs.open();
     ASSERT_EQ(a.connection.errorCode(), 0);
@@ -238,8 +238,8 @@ TEST_P(ReadAheadTest, NextCallSeesWhatAnotherConnectionCommitted) {
 
 TEST_P(ReadAheadTest, WriteThroughTheSameConnectionIsSeenAtOnce) {
     a.file.sendCommand(GetParam() ? "QUICKSCAN=on" : "QUICKSCAN=off");
-    GenericRecord other(clientSpec());
-    File second(a.connection, clientSpec(), other);
+    GenericRecord other(clientDeclaration());
+    File second(a.connection, clientDeclaration(), other);
     second.open();
     EXPECT_EQ(a.connection.errorCode(), FileAlreadyOpen); // shares the attachment, still usable
     a.file.setKeyOrder(NUM_KEY);

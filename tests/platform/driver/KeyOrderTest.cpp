@@ -200,12 +200,12 @@ TEST_F(KeyOrderTest, SumsAndCounts) {
 
 TEST_F(KeyOrderTest, EveryReadingQueryUsesItsIndex) {
     const std::vector<QueryPlan> plans = explainQueries(station.file);
-    ASSERT_EQ(plans.size(), clientSpec().keys.size() * 6 + 4);
+    ASSERT_EQ(plans.size(), clientDeclaration().keys.size() * 6 + 4);
     for (const QueryPlan& plan : plans) {
         SCOPED_TRACE(plan.sql + "\n  -> " + plan.plan);
         EXPECT_EQ(plan.plan.find("TEMP B-TREE"), std::string::npos);
         if (plan.key >= 0) {
-            const std::string index = "CLIENT_" + clientSpec().keys[static_cast<std::size_t>(plan.key)].label;
+            const std::string index = "CLIENT_" + clientDeclaration().keys[static_cast<std::size_t>(plan.key)].label;
             EXPECT_NE(plan.plan.find("INDEX " + index), std::string::npos);
         } else {
             EXPECT_EQ(plan.plan.find("INDEX"), std::string::npos);

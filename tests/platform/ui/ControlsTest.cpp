@@ -221,7 +221,7 @@ TEST(QtMessageService, ShowsTheBoxAndAnswersTheButtonPressed) {
         });
     };
 
-    const MessageBoxSpec update{"Record Update Error", Icon::Question, Yes | No | Cancel, No,
+    const MessageBoxDeclaration update{"Record Update Error", Icon::Question, Yes | No | Cancel, No,
                                 "An error was experienced changing this record."};
     answer([](QMessageBox& box) { box.button(QMessageBox::Cancel)->click(); });
     EXPECT_EQ(service.show(update), Cancel);
@@ -235,7 +235,7 @@ TEST(QtMessageService, ShowsTheBoxAndAnswersTheButtonPressed) {
     answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
     EXPECT_EQ(service.show(update), No);
 
-    const MessageBoxSpec retry{"Ошибка", Icon::Exclamation, Retry | Cancel, Retry, "Повторить?"};
+    const MessageBoxDeclaration retry{"Ошибка", Icon::Exclamation, Retry | Cancel, Retry, "Повторить?"};
     answer([](QMessageBox& box) { box.button(QMessageBox::Retry)->click(); });
     EXPECT_EQ(service.show(retry), Retry);
     EXPECT_EQ(seen.icon, QMessageBox::Warning);

@@ -1,4 +1,4 @@
-#include "platform/driver/FileSpec.h"
+#include "platform/driver/FileDeclaration.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,14 +12,14 @@ bool sameLabel(std::string_view a, std::string_view b) {
     });
 }
 
-bool isText(const FileSpec& spec, int field) {
-    return field >= 0 && field < static_cast<int>(spec.fields.size()) &&
-           spec.fields[static_cast<std::size_t>(field)].type == FieldType::Text;
+bool isText(const FileDeclaration& declaration, int field) {
+    return field >= 0 && field < static_cast<int>(declaration.fields.size()) &&
+           declaration.fields[static_cast<std::size_t>(field)].type == FieldType::Text;
 }
 
 } // namespace
 
-int FileSpec::fieldIndex(std::string_view label) const {
+int FileDeclaration::fieldIndex(std::string_view label) const {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (sameLabel(fields[i].label, label)) {
             return static_cast<int>(i);
@@ -28,7 +28,7 @@ int FileSpec::fieldIndex(std::string_view label) const {
     return -1;
 }
 
-int FileSpec::keyIndex(std::string_view label) const {
+int FileDeclaration::keyIndex(std::string_view label) const {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (sameLabel(keys[i].label, label)) {
             return static_cast<int>(i);
@@ -37,48 +37,48 @@ int FileSpec::keyIndex(std::string_view label) const {
     return -1;
 }
 
-GenericRecord::GenericRecord(const FileSpec& spec)
-    : m_spec(spec), m_text(spec.fields.size()), m_number(spec.fields.size(), 0) {
+GenericRecord::GenericRecord(const FileDeclaration& declaration)
+    : m_declaration(declaration), m_text(declaration.fields.size()), m_number(declaration.fields.size(), 0) {
     clear();
 }
 
 std::string_view GenericRecord::text(int field) const {
-    if (!isText(m_spec, field)) {
+    if (!isText(m_declaration, field)) {
         return {};
     }
     return m_text[static_cast<std::size_t>(field)];
 }
 
 std::int64_t GenericRecord::number(int field) const {
-    if (field < 0 || field >= static_cast<int>(m_number.size()) || isText(m_spec, field)) {
+    if (field < 0 || field >= static_cast<int>(m_number.size()) || isText(m_declaration, field)) {
         return 0;
     }
     return m_number[static_cast<std::size_t>(field)];
 }
 
 void GenericRecord::setText(int field, std::string_view cp1251) {
-    if (!isText(m_spec, field)) {
+    if (!isText(m_declaration, field)) {
         return;
     }
     const auto i = static_cast<std::size_t>(field);
-    const auto width = static_cast<std::size_t>(std::max(m_spec.fields[i].size, 0));
+    const auto width = static_cast<std::size_t>(std::max(m_declaration.fields[i].size, 0));
     std::string& value = m_text[i];
     value.assign(cp1251.substr(0, width));
     value.resize(width, ' ');
 }
 
 void GenericRecord::setNumber(int field, std::int64_t value) {
-    if (field < 0 || field >= static_cast<int>(m_number.size()) || isText(m_spec, field)) {
+    if (field < 0 || field >= static_cast<int>(m_number.size()) || isText(m_declaration, field)) {
         return;
     }
     m_number[static_cast<std::size_t>(field)] = value;
 }
 
 void GenericRecord::clear() {
-    for (std::size_t i = 0; i < m_spec.fields.size(); ++i) {
+    for (std::size_t i = 0; i < m_declaration.fields.size(); ++i) {
         m_number[i] = 0;
-        if (m_spec.fields[i].type == FieldType::Text) {
-            m_text[i].assign(static_cast<std::size_t>(std::max(m_spec.fields[i].size, 0)), ' ');
+        if (m_declaration.fields[i].type == FieldType::Text) {
+            m_text[i].assign(static_cast<std::size_t>(std::max(m_declaration.fields[i].size, 0)), ' ');
         } else {
             m_text[i].clear();
         }

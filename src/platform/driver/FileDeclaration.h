@@ -17,7 +17,7 @@ enum class FieldType {
     Date,    // day number, 0 = no date
 };
 
-struct FieldSpec {
+struct FieldDeclaration {
     std::string label; // "NUM", "NOM"... (the column name)
     FieldType type = FieldType::Text;
     int size = 0;
@@ -29,7 +29,7 @@ struct KeyPart {
     bool descending = false;
 };
 
-struct KeySpec {
+struct KeyDeclaration {
     std::string label; // "NUM_KEY"
     std::vector<KeyPart> parts;
     bool unique = false;
@@ -38,12 +38,12 @@ struct KeySpec {
     bool optional = true;   // a record whose components are all blank or zero has no entry
 };
 
-struct FileSpec {
+struct FileDeclaration {
     std::string label;    // "Base": the table name and the file's label in messages
     std::string prefix;   // "BAS"
     std::string diskName; // "BASE": the file name in the working directory, without extension
-    std::vector<FieldSpec> fields;
-    std::vector<KeySpec> keys;
+    std::vector<FieldDeclaration> fields;
+    std::vector<KeyDeclaration> keys;
 
     int fieldIndex(std::string_view label) const; // -1 when unknown (case-insensitive)
     int keyIndex(std::string_view label) const;   // -1 when unknown (case-insensitive)
@@ -64,10 +64,10 @@ public:
     virtual void clear() = 0;
 };
 
-// A record buffer over any FileSpec, for tools, tests and benchmarks.
+// A record buffer over any FileDeclaration, for tools, tests and benchmarks.
 class GenericRecord final : public RecordBuffer {
 public:
-    explicit GenericRecord(const FileSpec& spec);
+    explicit GenericRecord(const FileDeclaration& declaration);
     std::string_view text(int field) const override;
     std::int64_t number(int field) const override;
     void setText(int field, std::string_view cp1251) override;
@@ -75,7 +75,7 @@ public:
     void clear() override;
 
 private:
-    const FileSpec& m_spec;
+    const FileDeclaration& m_declaration;
     std::vector<std::string> m_text;
     std::vector<std::int64_t> m_number;
 };
