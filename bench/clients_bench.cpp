@@ -171,8 +171,8 @@ public:
     explicit OpenList(const std::filesystem::path& dir) : state(dir) {
         auto balance = std::make_shared<queue::CreditBalance>();
         balance->readFund(state);
-        engine = std::make_unique<engines::BrowseEngine>(state, queue::BrowseBaseDeclaration(balance).definition,
-                                                         list, host);
+        engine = std::make_unique<engines::BrowseEngine>(
+            state, queue::BrowseBaseDeclaration(balance).definition, list, host);
         engine->openWindow();
         pump();
     }

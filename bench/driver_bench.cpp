@@ -4,12 +4,11 @@
 //  2. a page of 30 records from the middle of a key order costs at most twice as much in a
 //     file of 1,000,000 records as in one of 1,000.
 
+#include "SizedDirectories.h"
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
 #include "platform/driver/FileDeclaration.h"
 #include "platform/text/Cp1251.h"
-
-#include "SizedDirectories.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -54,8 +53,7 @@ const FileDeclaration& benchDeclaration() {
 
 // The files of one size, made on first use.
 void fill(const std::filesystem::path& dir, int records) {
-    static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са",
-                                      "та", "ве", "ду", "жи", "Ив", "Пе"};
+    static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са", "та", "ве", "ду", "жи", "Ив", "Пе"};
     Connection connection(dir);
     GenericRecord record(benchDeclaration());
     File file(connection, benchDeclaration(), record);

@@ -23,8 +23,10 @@
 
 namespace fund::engines {
 
-BrowseWindow::BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowDeclaration declaration, QWidget* parent)
-    : QDialog(parent), m_ownState(std::move(state)), m_state(*m_ownState), m_declaration(std::move(declaration)) {
+BrowseWindow::BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowDeclaration declaration,
+                           QWidget* parent)
+    : QDialog(parent), m_ownState(std::move(state)), m_state(*m_ownState),
+      m_declaration(std::move(declaration)) {
     build();
 }
 
@@ -86,9 +88,10 @@ void BrowseWindow::build() {
 
     resize(ui::DialogUnits::of(this).toPixels(m_declaration.size));
 
-    m_engine =
-        std::make_unique<BrowseEngine>(m_state, m_declaration.definition, *m_list, static_cast<BrowseHost&>(*this));
-    m_model = std::make_unique<PageModel>(*m_engine, m_state.file(m_declaration.definition.file).declaration());
+    m_engine = std::make_unique<BrowseEngine>(m_state, m_declaration.definition, *m_list,
+                                              static_cast<BrowseHost&>(*this));
+    m_model =
+        std::make_unique<PageModel>(*m_engine, m_state.file(m_declaration.definition.file).declaration());
     m_list->setModel(m_model.get());
 
     connect(m_list, &ui::ListBox::listEvent, this,

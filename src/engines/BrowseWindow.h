@@ -69,14 +69,16 @@ class BrowseWindow final : public QDialog, private BrowseHost {
 
 public:
     // A window of its own thread: takes over the state (for the frame's menu).
-    BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowDeclaration declaration, QWidget* parent = nullptr);
+    BrowseWindow(std::unique_ptr<store::ThreadState> state, BrowseWindowDeclaration declaration,
+                 QWidget* parent = nullptr);
     // On the caller's thread: CallRequest holds the request (4 to pick a record).
     BrowseWindow(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent = nullptr);
     ~BrowseWindow() override;
 
     // Runs the window modally on the caller's state; returns the response it leaves in
     // CallResponse (1 Completed with the picked record in the buffer, 2 Cancelled).
-    static int runModal(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent = nullptr);
+    static int runModal(store::ThreadState& state, BrowseWindowDeclaration declaration,
+                        QWidget* parent = nullptr);
 
     BrowseEngine& engine() { return *m_engine; }
     ui::ListBox* listBox() const { return m_list; }

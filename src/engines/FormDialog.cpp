@@ -89,8 +89,9 @@ void FormDialog::build() {
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         FormPage page;
         page.widget = m_sheet->addSheetTab(tabs[i].label, tabs[i].caption);
-        const bool grid = std::any_of(m_declaration.fields.begin(), m_declaration.fields.end(),
-                                      [&](const FormFieldDeclaration& f) { return tabOf(f) == i && f.row >= 0; });
+        const bool grid =
+            std::any_of(m_declaration.fields.begin(), m_declaration.fields.end(),
+                        [&](const FormFieldDeclaration& f) { return tabOf(f) == i && f.row >= 0; });
         if (grid) {
             page.grid = new QGridLayout(page.widget);
         } else {
@@ -146,7 +147,8 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
         fields.place(f, nullptr, text);
         return;
     }
-    const driver::FileDeclaration& fileDeclaration = m_state.file(m_declaration.definition.file).declaration();
+    const driver::FileDeclaration& fileDeclaration =
+        m_state.file(m_declaration.definition.file).declaration();
     driver::RecordBuffer& record = m_state.buffer(m_declaration.definition.file);
     ui::ValueBinding binding = f.variable.read ? f.variable : bindField(fileDeclaration, record, f.field);
     switch (f.kind) {

@@ -159,7 +159,8 @@ bool FormEngine::dittoKey(int keyCode, int field) {
 
 void FormEngine::completed() {
     const driver::FileDeclaration& declaration = m_state.file(m_definition.file).declaration();
-    DittoRecord(m_definition.procedure, declaration) = RecordCopy::of(declaration, m_state.buffer(m_definition.file));
+    DittoRecord(m_definition.procedure, declaration) =
+        RecordCopy::of(declaration, m_state.buffer(m_definition.file));
     if (m_form.request == store::InsertRecord) {
         saveInsert();
     } else if (m_form.request == store::ChangeRecord) {

@@ -7,7 +7,8 @@
 
 namespace fund::engines {
 
-picture::Value fieldValue(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record, int field) {
+picture::Value fieldValue(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record,
+                          int field) {
     const driver::FieldDeclaration& f = declaration.fields[static_cast<std::size_t>(field)];
     switch (f.type) {
     case driver::FieldType::Text:
@@ -22,7 +23,8 @@ picture::Value fieldValue(const driver::FileDeclaration& declaration, const driv
     return std::string();
 }
 
-ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::RecordBuffer& record, int field) {
+ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::RecordBuffer& record,
+                           int field) {
     const driver::FieldDeclaration f = declaration.fields[static_cast<std::size_t>(field)];
     ui::ValueBinding binding;
     binding.read = [&declaration, &record, field] { return fieldValue(declaration, record, field); };

@@ -14,10 +14,12 @@ namespace fund::engines {
 
 // The field's value as a picture shows it: UTF-8 text without trailing blanks, an exact
 // decimal, or a date.
-picture::Value fieldValue(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record, int field);
+picture::Value fieldValue(const driver::FileDeclaration& declaration, const driver::RecordBuffer& record,
+                          int field);
 
 // Reads and writes `field` of `record`; a number with more integer digits than the field
 // holds is refused with a reason instead of being cut.
-ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::RecordBuffer& record, int field);
+ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::RecordBuffer& record,
+                           int field);
 
 } // namespace fund::engines

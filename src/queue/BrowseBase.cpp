@@ -127,7 +127,9 @@ engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBal
     declaration.definition.noTabOrder = 7;
     declaration.definition.displayFields = displayFields();
     declaration.definition.menu = engines::MenuLanguage::Russian;
-    declaration.definition.form = [](store::ThreadState& state) { UpdateBase(state, QApplication::activeWindow()); };
+    declaration.definition.form = [](store::ThreadState& state) {
+        UpdateBase(state, QApplication::activeWindow());
+    };
 
     auto shown = std::make_shared<QPointer<ui::DisplayString>>();
     const auto showRemainder = [balance, shown](store::ThreadState&) {
@@ -141,17 +143,19 @@ engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBal
     declaration.definition.totalsPass = [balance](store::ThreadState& state, int key) {
         return balance->totalsPass(state, key);
     };
-    declaration.definition.afterNewSelection = [](store::ThreadState& state) { store::setNumg(state.BAS.NUM); };
+    declaration.definition.afterNewSelection = [](store::ThreadState& state) {
+        store::setNumg(state.BAS.NUM);
+    };
 
     declaration.label = QStringLiteral("BrowseBase");
     declaration.caption = QStringLiteral("Полный список клиентов");
     declaration.format = format();
     declaration.tabs = {{QStringLiteral("TAB:2"), QStringLiteral("Оптимальная очередь")},
-                 {QStringLiteral("TAB:3"), QStringLiteral("Фамилии")},
-                 {QStringLiteral("TAB:4"), QStringLiteral("Сумма кредита")},
-                 {QStringLiteral("TAB:5"), QStringLiteral("Срок возврата")},
-                 {QStringLiteral("TAB:6"), QStringLiteral("Дата договора")},
-                 {QStringLiteral("TAB7"), QStringLiteral("Идент. номер")}};
+                        {QStringLiteral("TAB:3"), QStringLiteral("Фамилии")},
+                        {QStringLiteral("TAB:4"), QStringLiteral("Сумма кредита")},
+                        {QStringLiteral("TAB:5"), QStringLiteral("Срок возврата")},
+                        {QStringLiteral("TAB:6"), QStringLiteral("Дата договора")},
+                        {QStringLiteral("TAB7"), QStringLiteral("Идент. номер")}};
     declaration.buttons = {
         {ListButton::Select, QStringLiteral("SELECT:2"), QStringLiteral("&Выбрать")},
         {ListButton::Insert, QStringLiteral("INSERT:3"), QStringLiteral("&Добавить")},

@@ -31,7 +31,8 @@ bool CreditBalance::totalsPass(store::ThreadState& state, int key) {
     if (!state.error().ok()) {
         return false;
     }
-    const int places = file.declaration().fields[static_cast<std::size_t>(file.declaration().fieldIndex("KREDIT"))].places;
+    const int places =
+        file.declaration().fields[static_cast<std::size_t>(file.declaration().fieldIndex("KREDIT"))].places;
     m_sumkr.assign(numbers::Decimal::fromUnits(units, places));
     return true;
 }

@@ -11,8 +11,8 @@
 namespace fund::queue {
 namespace {
 
-using engines::FormFieldKind;
 using engines::FormFieldDeclaration;
+using engines::FormFieldKind;
 using numbers::Decimal;
 using District = text::FixedString<20> store::Base::*;
 
@@ -109,7 +109,8 @@ FormFieldDeclaration entry(int tab, const char* label, const char* prompt, std::
     return f;
 }
 
-FormFieldDeclaration display(int tab, const char* label, const char* prompt, std::string picture, bool emphasized) {
+FormFieldDeclaration display(int tab, const char* label, const char* prompt, std::string picture,
+                             bool emphasized) {
     FormFieldDeclaration f = entry(tab, label, prompt, std::move(picture));
     f.kind = FormFieldKind::Display;
     f.emphasized = emphasized;
@@ -199,7 +200,9 @@ engines::FormWindowDeclaration UpdateBaseDeclaration() {
         *added = NumberNewClient(state);
         return !added->empty();
     };
-    declaration.definition.saveInsert = [added](store::ThreadState& state) { return SaveNewClient(state, *added); };
+    declaration.definition.saveInsert = [added](store::ThreadState& state) {
+        return SaveNewClient(state, *added);
+    };
     declaration.definition.removeAdded = [added](store::ThreadState& state) {
         if (!added->empty()) {
             RemoveNewClient(state, *added);
@@ -209,8 +212,8 @@ engines::FormWindowDeclaration UpdateBaseDeclaration() {
     declaration.label = QStringLiteral("UpdateBase");
     declaration.caption = QStringLiteral("Update the Base File");
     declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},
-                 {QStringLiteral("TAB:2"), QStringLiteral("Покупаемое жилье")},
-                 {QStringLiteral("TAB:3"), QStringLiteral("Сдаваемое жилье")}};
+                        {QStringLiteral("TAB:2"), QStringLiteral("Покупаемое жилье")},
+                        {QStringLiteral("TAB:3"), QStringLiteral("Сдаваемое жилье")}};
     declaration.okText = QStringLiteral("Ввод");
     declaration.cancelText = QStringLiteral("Отмена");
     declaration.size = QSize(260, 200);

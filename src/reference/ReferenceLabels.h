@@ -5,7 +5,6 @@
 #include "engines/BrowseWindow.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace fund::reference::labels {

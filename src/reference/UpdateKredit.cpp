@@ -18,7 +18,7 @@ engines::FormWindowDeclaration UpdateKreditDeclaration() {
     declaration.caption = QStringLiteral("Update the Kredit File");
     declaration.tabCaption = QString();
     declaration.fields = {{0, QStringLiteral("KRE:KREDIT:PROMPT"), QStringLiteral("Кредит:"),
-                    QStringLiteral("KRE:KREDIT"), "@n_12"}};
+                           QStringLiteral("KRE:KREDIT"), "@n_12"}};
     declaration.okText = QStringLiteral("Ввод");
     declaration.cancelText = QStringLiteral("Отмена");
     declaration.size = QSize(160, 70);

@@ -29,8 +29,8 @@ Novoe textsOfGlobals() {
     return texts;
 }
 
-engines::FormFieldDeclaration textField(Novoe& texts, int field, const char* name, const char* prompt, int row,
-                                 int span) {
+engines::FormFieldDeclaration textField(Novoe& texts, int field, const char* name, const char* prompt,
+                                        int row, int span) {
     engines::FormFieldDeclaration f;
     f.field = -1;
     f.entryLabel = QString::fromUtf8(name);

@@ -18,7 +18,7 @@ engines::FormWindowDeclaration UpdateRegionDeclaration() {
     declaration.caption = QStringLiteral("Update the Region File");
     declaration.tabCaption = QStringLiteral("General");
     declaration.fields = {{0, QStringLiteral("REG:REGION:PROMPT"), QStringLiteral("region:"),
-                    QStringLiteral("REG:REGION"), "@s20"}};
+                           QStringLiteral("REG:REGION"), "@s20"}};
     declaration.okText = QStringLiteral("OK");
     declaration.cancelText = QStringLiteral("Cancel");
     declaration.helpText = QStringLiteral("Help");

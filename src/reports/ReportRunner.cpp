@@ -34,7 +34,6 @@ void reportPrintFailure() {
 
 } // namespace
 
-
 namespace {
 
 RunObserver* runObserver = nullptr;

@@ -66,7 +66,8 @@ engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSel
 }
 
 QWidget* BrowsePodbor(std::unique_ptr<store::ThreadState> state) {
-    return new engines::BrowseWindow(std::move(state), BrowsePodborDeclaration(std::make_shared<PairSelection>()));
+    return new engines::BrowseWindow(std::move(state),
+                                     BrowsePodborDeclaration(std::make_shared<PairSelection>()));
 }
 
 } // namespace fund::results

@@ -45,9 +45,9 @@ engines::FormWindowDeclaration UpdatePodborDeclaration() {
     declaration.label = QStringLiteral("UpdatePodbor");
     declaration.caption = QStringLiteral("Update the Podbor File");
     declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("General")},
-                 {QStringLiteral("TAB:2"), QStringLiteral("General (cont.)")},
-                 {QStringLiteral("TAB:3"), QStringLiteral("General (cont. 2 )")},
-                 {QStringLiteral("TAB:4"), QStringLiteral("General (cont. 3 )")}};
+                        {QStringLiteral("TAB:2"), QStringLiteral("General (cont.)")},
+                        {QStringLiteral("TAB:3"), QStringLiteral("General (cont. 2 )")},
+                        {QStringLiteral("TAB:4"), QStringLiteral("General (cont. 3 )")}};
     const auto& fields = store::Podbor::declaration().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int field = static_cast<int>(i);

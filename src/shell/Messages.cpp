@@ -50,7 +50,8 @@ std::string limited(std::string s) {
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -72,9 +73,11 @@ constexpr Message messages[] = {
     {5, "File Creation Error", Icon::Exclamation, Button::Ok, Button::Ok, "File Creation Error!"},
     {14, "Record Insert Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
     {15, "Update Operation Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {16, "Record Update Error", Icon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel, nullptr},
+    {16, "Record Update Error", Icon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
+     nullptr},
     {17, "Delete Operation Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {18, "Record Update Error", Icon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel, nullptr},
+    {18, "Record Update Error", Icon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
+     nullptr},
     {19, "Invalid Request", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
     {20, "Invalid Request", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
     {24, "Duplicate Key Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
@@ -89,40 +92,60 @@ constexpr Message messages[] = {
 
 std::string messageText(int number, const std::string& e, const std::string& t1, const std::string& t2) {
     switch (number) {
-    case 1: return "Error: (" + e + ") accessing " + t1 + ".  Press OK to end this application.";
-    case 2: return t1 + " key file is invalid.  Do you want to rebuild the key?";
-    case 3: return "Error: (" + e + ") repairing key for " + t1 + ".  Press OK to end this application.";
-    case 4: return "Error: (" + e + ") creating " + t1 + ".  Press OK to end this application.";
-    case 5: return "Error: (" + e + ") opening created file:" + t1 + ".  Press OK to end this application.";
-    case 14: return "An error was experienced during the update of record.  Error: " + e + ".";
+    case 1:
+        return "Error: (" + e + ") accessing " + t1 + ".  Press OK to end this application.";
+    case 2:
+        return t1 + " key file is invalid.  Do you want to rebuild the key?";
+    case 3:
+        return "Error: (" + e + ") repairing key for " + t1 + ".  Press OK to end this application.";
+    case 4:
+        return "Error: (" + e + ") creating " + t1 + ".  Press OK to end this application.";
+    case 5:
+        return "Error: (" + e + ") opening created file:" + t1 + ".  Press OK to end this application.";
+    case 14:
+        return "An error was experienced during the update of record.  Error: " + e + ".";
     case 15:
-        return "An error (" + e + ") was experienced when attempting to update a record from the file.  Probable Cause: " +
-               t1 + ".";
-    case 16: return "An error was experienced changing this record.  Do you want to try to save again?";
+        return "An error (" + e +
+               ") was experienced when attempting to update a record from the file.  Probable Cause: " + t1 +
+               ".";
+    case 16:
+        return "An error was experienced changing this record.  Do you want to try to save again?";
     case 17:
-        return "An error (" + e + ") was experienced when attempting to delete a record from the file " + t1 + ".";
-    case 18: return "An error was experienced deleting this record.  Do you want to try to save again?";
+        return "An error (" + e + ") was experienced when attempting to delete a record from the file " + t1 +
+               ".";
+    case 18:
+        return "An error was experienced deleting this record.  Do you want to try to save again?";
     case 19:
-        return "This procedure was called to insert a record, however inserts are not allowed for this procedure.  "
+        return "This procedure was called to insert a record, however inserts are not allowed for this "
+               "procedure.  "
                "Press OK to return to the calling procedure";
     case 20:
-        return "This procedure was called to change a record, however changes are not allowed for this procedure.  "
+        return "This procedure was called to change a record, however changes are not allowed for this "
+               "procedure.  "
                "Press OK to return to the calling procedure";
-    case 24: return "Adding this record creates a duplicate entry for the key:" + t1;
-    case 25: return "Attempts to automatically number this record have failed.  Error: " + e + ".";
-    case 30: return "File (" + t1 + ") could not be opened.  Error: " + e + ".";
+    case 24:
+        return "Adding this record creates a duplicate entry for the key:" + t1;
+    case 25:
+        return "Attempts to automatically number this record have failed.  Error: " + e + ".";
+    case 30:
+        return "File (" + t1 + ") could not be opened.  Error: " + e + ".";
     case 32:
-        return "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.";
+        return "You've selected to delete the highlighted record.  Press OK to confirm deletion of this "
+               "record.";
     case 34:
-        return "Error: (" + e + ") attempting to frame the " + lower(t1) + " transaction on " + t2 + ".  " + t1 +
-               " transaction cancelled.";
+        return "Error: (" + e + ") attempting to frame the " + lower(t1) + " transaction on " + t2 + ".  " +
+               t1 + " transaction cancelled.";
     case 35:
-        return "Error: (" + e + ") attempting to access a record from the " + t1 + " file.  Returning to previous window.";
-    case 36: return "Error: (" + e + ") attempting to open the current VIEW. Filter and Range Limits ignored.";
+        return "Error: (" + e + ") attempting to access a record from the " + t1 +
+               " file.  Returning to previous window.";
+    case 36:
+        return "Error: (" + e + ") attempting to open the current VIEW. Filter and Range Limits ignored.";
     case 38:
-        return "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button "
+        return "This record was changed by another station. Those changes will now be displayed. Use the "
+               "Ditto Button "
                "or Ctrl+' to recall your changes.";
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -156,7 +179,8 @@ std::string errorDescription(const driver::ErrorState& current) {
     return limited(describe(e));
 }
 
-int ShowWarning(const driver::ErrorState& current, int number, std::string_view text1, std::string_view text2) {
+int ShowWarning(const driver::ErrorState& current, int number, std::string_view text1,
+                std::string_view text2) {
     const Message* message = nullptr;
     for (const Message& m : messages) {
         if (m.number == number) {
@@ -169,7 +193,7 @@ int ShowWarning(const driver::ErrorState& current, int number, std::string_view 
     // every call consumes SavedError, so a saved error is never shown twice
     const std::string e = errorDescription(current);
     ui::MessageBoxDeclaration box{message->title, message->icon, message->buttons, message->defaultButton,
-                           messageText(number, e, trimmed(text1), trimmed(text2))};
+                                  messageText(number, e, trimmed(text1), trimmed(text2))};
     const int answer = ui::messageService().show(box);
     if (message->stop != nullptr && (number != 2 || answer == Button::No)) {
         ui::messageService().halt(message->stop);

@@ -28,7 +28,9 @@ template <std::size_t N> struct FieldTraits<text::FixedString<N>> {
 };
 
 template <int D, int P> struct FieldTraits<numbers::DecimalField<D, P>> {
-    static driver::FieldDeclaration declaration(const char* label) { return {label, driver::FieldType::Decimal, D, P}; }
+    static driver::FieldDeclaration declaration(const char* label) {
+        return {label, driver::FieldType::Decimal, D, P};
+    }
     static std::string_view text(const numbers::DecimalField<D, P>&) { return {}; }
     static void setText(numbers::DecimalField<D, P>&, std::string_view) {}
     static std::int64_t number(const numbers::DecimalField<D, P>& f) { return f.units(); }
@@ -36,7 +38,9 @@ template <int D, int P> struct FieldTraits<numbers::DecimalField<D, P>> {
 };
 
 template <> struct FieldTraits<std::uint8_t> {
-    static driver::FieldDeclaration declaration(const char* label) { return {label, driver::FieldType::Byte, 3, 0}; }
+    static driver::FieldDeclaration declaration(const char* label) {
+        return {label, driver::FieldType::Byte, 3, 0};
+    }
     static std::string_view text(const std::uint8_t&) { return {}; }
     static void setText(std::uint8_t&, std::string_view) {}
     static std::int64_t number(const std::uint8_t& f) { return f; }
@@ -44,11 +48,15 @@ template <> struct FieldTraits<std::uint8_t> {
 };
 
 template <> struct FieldTraits<dates::Date> {
-    static driver::FieldDeclaration declaration(const char* label) { return {label, driver::FieldType::Date, 8, 0}; }
+    static driver::FieldDeclaration declaration(const char* label) {
+        return {label, driver::FieldType::Date, 8, 0};
+    }
     static std::string_view text(const dates::Date&) { return {}; }
     static void setText(dates::Date&, std::string_view) {}
     static std::int64_t number(const dates::Date& f) { return f.dayNumber(); }
-    static void setNumber(dates::Date& f, std::int64_t v) { f = dates::Date::fromDayNumber(static_cast<std::int32_t>(v)); }
+    static void setNumber(dates::Date& f, std::int64_t v) {
+        f = dates::Date::fromDayNumber(static_cast<std::int32_t>(v));
+    }
 };
 
 template <class Rec> struct FieldBinding {

@@ -15,8 +15,9 @@ driver::KeyDeclaration key(const char* label, std::vector<driver::KeyPart> parts
     return k;
 }
 
-template <class Rec> driver::FileDeclaration makeDeclaration(const char* label, const char* prefix, const char* diskName,
-                                               std::vector<driver::KeyDeclaration> keys) {
+template <class Rec>
+driver::FileDeclaration makeDeclaration(const char* label, const char* prefix, const char* diskName,
+                                        std::vector<driver::KeyDeclaration> keys) {
     driver::FileDeclaration declaration;
     declaration.label = label;
     declaration.prefix = prefix;
@@ -39,16 +40,16 @@ int f(const std::vector<driver::FieldDeclaration>& fields, const char* label) {
 
 const std::vector<FieldBinding<Base>>& Base::bindings() {
     static const std::vector<FieldBinding<Base>> b = {
-        FUND_FIELD(Base, NUM),      FUND_FIELD(Base, DATA),     FUND_FIELD(Base, NUMK),
-        FUND_FIELD(Base, NOM),      FUND_FIELD(Base, PRENOM),   FUND_FIELD(Base, PAPA),
-        FUND_FIELD(Base, PLOB),     FUND_FIELD(Base, CENAM2),   FUND_FIELD(Base, SUM),
-        FUND_FIELD(Base, KOLKOM),   FUND_FIELD(Base, ETAG),     FUND_FIELD(Base, REGION),
-        FUND_FIELD(Base, SUM1),     FUND_FIELD(Base, KREDIT),   FUND_FIELD(Base, SKREDIT),
-        FUND_FIELD(Base, PASE),     FUND_FIELD(Base, D_PASE),   FUND_FIELD(Base, VYDAN),
+        FUND_FIELD(Base, NUM),      FUND_FIELD(Base, DATA),       FUND_FIELD(Base, NUMK),
+        FUND_FIELD(Base, NOM),      FUND_FIELD(Base, PRENOM),     FUND_FIELD(Base, PAPA),
+        FUND_FIELD(Base, PLOB),     FUND_FIELD(Base, CENAM2),     FUND_FIELD(Base, SUM),
+        FUND_FIELD(Base, KOLKOM),   FUND_FIELD(Base, ETAG),       FUND_FIELD(Base, REGION),
+        FUND_FIELD(Base, SUM1),     FUND_FIELD(Base, KREDIT),     FUND_FIELD(Base, SKREDIT),
+        FUND_FIELD(Base, PASE),     FUND_FIELD(Base, D_PASE),     FUND_FIELD(Base, VYDAN),
         FUND_FIELD(Base, PROPISKA), FUND_FIELD(Base, D_PROPISKA), FUND_FIELD(Base, SOCIAL),
-        FUND_FIELD(Base, SDKOLKOM), FUND_FIELD(Base, SDETAG),   FUND_FIELD(Base, SDREGION),
-        FUND_FIELD(Base, SDCENAM2), FUND_FIELD(Base, SDSUM),    FUND_FIELD(Base, SDPLOB),
-        FUND_FIELD(Base, IND),      FUND_FIELD(Base, SDIND),    FUND_FIELD(Base, NOW),
+        FUND_FIELD(Base, SDKOLKOM), FUND_FIELD(Base, SDETAG),     FUND_FIELD(Base, SDREGION),
+        FUND_FIELD(Base, SDCENAM2), FUND_FIELD(Base, SDSUM),      FUND_FIELD(Base, SDPLOB),
+        FUND_FIELD(Base, IND),      FUND_FIELD(Base, SDIND),      FUND_FIELD(Base, NOW),
         FUND_FIELD(Base, SD),
     };
     return b;
@@ -57,17 +58,16 @@ const std::vector<FieldBinding<Base>>& Base::bindings() {
 const driver::FileDeclaration& Base::declaration() {
     static const driver::FileDeclaration s = [] {
         const auto fields = fieldDeclarations<Base>();
-        return makeDeclaration<Base>("Base", "BAS", "BASE",
-                              {key("NUM_KEY", {{f(fields, "NUM")}}, true),
-                               key("NOM_KEY", {{f(fields, "NOM")}}),
-                               key("KRE_KEY", {{f(fields, "KREDIT")}}),
-                               key("SKR_KEY", {{f(fields, "SKREDIT")}}),
-                               key("DAT_KEY", {{f(fields, "DATA")}}),
-                               key("PODBOR_KEY", {{f(fields, "KREDIT")},
-                                                  {f(fields, "SKREDIT")},
-                                                  {f(fields, "DATA")},
-                                                  {f(fields, "SOCIAL")},
-                                                  {f(fields, "SD"), true}})});
+        return makeDeclaration<Base>(
+            "Base", "BAS", "BASE",
+            {key("NUM_KEY", {{f(fields, "NUM")}}, true), key("NOM_KEY", {{f(fields, "NOM")}}),
+             key("KRE_KEY", {{f(fields, "KREDIT")}}), key("SKR_KEY", {{f(fields, "SKREDIT")}}),
+             key("DAT_KEY", {{f(fields, "DATA")}}),
+             key("PODBOR_KEY", {{f(fields, "KREDIT")},
+                                {f(fields, "SKREDIT")},
+                                {f(fields, "DATA")},
+                                {f(fields, "SOCIAL")},
+                                {f(fields, "SD"), true}})});
     }();
     return s;
 }
@@ -80,7 +80,8 @@ const std::vector<FieldBinding<Variant>>& Variant::bindings() {
 }
 
 const driver::FileDeclaration& Variant::declaration() {
-    static const driver::FileDeclaration s = makeDeclaration<Variant>("Variant", "VAR", "VARIANT", {key("NUM_KEY", {{0}})});
+    static const driver::FileDeclaration s =
+        makeDeclaration<Variant>("Variant", "VAR", "VARIANT", {key("NUM_KEY", {{0}})});
     return s;
 }
 
@@ -94,7 +95,9 @@ Byte* Novoe::remaining(int rooms) {
     return rooms >= 1 && rooms <= 5 ? counts[rooms - 1] : nullptr;
 }
 
-const Byte* Novoe::remaining(int rooms) const { return const_cast<Novoe*>(this)->remaining(rooms); }
+const Byte* Novoe::remaining(int rooms) const {
+    return const_cast<Novoe*>(this)->remaining(rooms);
+}
 
 const std::vector<FieldBinding<Novoe>>& Novoe::bindings() {
     static const std::vector<FieldBinding<Novoe>> b = {
@@ -107,7 +110,8 @@ const std::vector<FieldBinding<Novoe>>& Novoe::bindings() {
 }
 
 const driver::FileDeclaration& Novoe::declaration() {
-    static const driver::FileDeclaration s = makeDeclaration<Novoe>("Novoe", "NOV", "NOVOE", {key("NAS_KEY", {{0}, {4}})});
+    static const driver::FileDeclaration s =
+        makeDeclaration<Novoe>("Novoe", "NOV", "NOVOE", {key("NAS_KEY", {{0}, {4}})});
     return s;
 }
 
@@ -117,7 +121,8 @@ const std::vector<FieldBinding<Region>>& Region::bindings() {
 }
 
 const driver::FileDeclaration& Region::declaration() {
-    static const driver::FileDeclaration s = makeDeclaration<Region>("Region", "REG", "REGION", {key("REG_KEY", {{0}})});
+    static const driver::FileDeclaration s =
+        makeDeclaration<Region>("Region", "REG", "REGION", {key("REG_KEY", {{0}})});
     return s;
 }
 
@@ -127,7 +132,8 @@ const std::vector<FieldBinding<Kredit>>& Kredit::bindings() {
 }
 
 const driver::FileDeclaration& Kredit::declaration() {
-    static const driver::FileDeclaration s = makeDeclaration<Kredit>("Kredit", "KRE", "KREDIT", {key("KRE_KEY", {{0}})});
+    static const driver::FileDeclaration s =
+        makeDeclaration<Kredit>("Kredit", "KRE", "KREDIT", {key("KRE_KEY", {{0}})});
     return s;
 }
 
@@ -149,7 +155,8 @@ const std::vector<FieldBinding<Podbor>>& Podbor::bindings() {
 }
 
 const driver::FileDeclaration& Podbor::declaration() {
-    static const driver::FileDeclaration s = makeDeclaration<Podbor>("Podbor", "POD", "PODBOR", {key("N_KEY", {{0}}, true)});
+    static const driver::FileDeclaration s =
+        makeDeclaration<Podbor>("Podbor", "POD", "PODBOR", {key("N_KEY", {{0}}, true)});
     return s;
 }
 

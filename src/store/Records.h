@@ -9,9 +9,9 @@
 
 namespace fund::store {
 
-using text::FixedString;
-using numbers::DecimalField;
 using dates::Date;
+using numbers::DecimalField;
+using text::FixedString;
 using Byte = std::uint8_t;
 
 // One client of the queue.

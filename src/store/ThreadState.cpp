@@ -5,10 +5,12 @@
 namespace fund::store {
 
 ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::move(directory)) {
-    m_files[static_cast<std::size_t>(FileId::Base)] = std::make_unique<driver::File>(m_connection, Base::declaration(), BAS);
+    m_files[static_cast<std::size_t>(FileId::Base)] =
+        std::make_unique<driver::File>(m_connection, Base::declaration(), BAS);
     m_files[static_cast<std::size_t>(FileId::Variant)] =
         std::make_unique<driver::File>(m_connection, Variant::declaration(), VAR);
-    m_files[static_cast<std::size_t>(FileId::Novoe)] = std::make_unique<driver::File>(m_connection, Novoe::declaration(), NOV);
+    m_files[static_cast<std::size_t>(FileId::Novoe)] =
+        std::make_unique<driver::File>(m_connection, Novoe::declaration(), NOV);
     m_files[static_cast<std::size_t>(FileId::Region)] =
         std::make_unique<driver::File>(m_connection, Region::declaration(), REG);
     m_files[static_cast<std::size_t>(FileId::Kredit)] =
@@ -45,7 +47,9 @@ ThreadState::~ThreadState() {
     }
 }
 
-driver::RecordBuffer& ThreadState::buffer(FileId id) { return file(id).buffer(); }
+driver::RecordBuffer& ThreadState::buffer(FileId id) {
+    return file(id).buffer();
+}
 
 std::string_view fileLabel(FileId id) {
     constexpr std::string_view labels[] = {"Base", "Variant", "Novoe", "Region", "Kredit", "Podbor"};

@@ -1,6 +1,7 @@
+#include "shell/Messages.h"
+
 #include "platform/driver/Errors.h"
 #include "platform/ui/MessageService.h"
-#include "shell/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,13 @@ const MessageCase cases[] = {
     {1, "BASE", "", "Invalid File", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") accessing BASE.  Press OK to end this application.", "Invalid File!"},
     {3, "BASE", "", "Key Rebuild Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "Error: (" + E + ") repairing key for BASE.  Press OK to end this application.", "Error Rebuilding Key!"},
+     "Error: (" + E + ") repairing key for BASE.  Press OK to end this application.",
+     "Error Rebuilding Key!"},
     {4, "NOVOE", "", "File Creation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") creating NOVOE.  Press OK to end this application.", "File Creation Error!"},
     {5, "NOVOE", "", "File Creation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "Error: (" + E + ") opening created file:NOVOE.  Press OK to end this application.", "File Creation Error!"},
+     "Error: (" + E + ") opening created file:NOVOE.  Press OK to end this application.",
+     "File Creation Error!"},
     {14, "", "", "Record Insert Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "An error was experienced during the update of record.  Error: " + E + ".", nullptr},
     {15, "Kredit  ", "", "Update Operation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
@@ -40,29 +43,36 @@ const MessageCase cases[] = {
          ") was experienced when attempting to update a record from the file.  Probable Cause: Kredit.",
      nullptr},
     {16, "", "", "Record Update Error", ui::Icon::Exclamation, Button::Yes | Button::No | Button::Cancel,
-     Button::Cancel, "An error was experienced changing this record.  Do you want to try to save again?", nullptr},
+     Button::Cancel, "An error was experienced changing this record.  Do you want to try to save again?",
+     nullptr},
     {17, "Podbor", "", "Delete Operation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "An error (" + E + ") was experienced when attempting to delete a record from the file Podbor.", nullptr},
+     "An error (" + E + ") was experienced when attempting to delete a record from the file Podbor.",
+     nullptr},
     {18, "", "", "Record Update Error", ui::Icon::Exclamation, Button::Yes | Button::No | Button::Cancel,
-     Button::Cancel, "An error was experienced deleting this record.  Do you want to try to save again?", nullptr},
+     Button::Cancel, "An error was experienced deleting this record.  Do you want to try to save again?",
+     nullptr},
     {19, "", "", "Invalid Request", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "This procedure was called to insert a record, however inserts are not allowed for this procedure.  Press OK "
+     "This procedure was called to insert a record, however inserts are not allowed for this procedure.  "
+     "Press OK "
      "to return to the calling procedure",
      nullptr},
     {20, "", "", "Invalid Request", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "This procedure was called to change a record, however changes are not allowed for this procedure.  Press OK "
+     "This procedure was called to change a record, however changes are not allowed for this procedure.  "
+     "Press OK "
      "to return to the calling procedure",
      nullptr},
     {24, "BAS:num_key", "", "Duplicate Key Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Adding this record creates a duplicate entry for the key:BAS:num_key", nullptr},
-    {25, "", "", "Auto Increment Error", ui::Icon::Exclamation, Button::Retry | Button::Cancel, Button::Cancel,
-     "Attempts to automatically number this record have failed.  Error: " + E + ".", nullptr},
+    {25, "", "", "Auto Increment Error", ui::Icon::Exclamation, Button::Retry | Button::Cancel,
+     Button::Cancel, "Attempts to automatically number this record have failed.  Error: " + E + ".", nullptr},
     {30, "REGION", "", "File Access Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "File (REGION) could not be opened.  Error: " + E + ".", nullptr},
     {32, "", "", "Confirm Delete", ui::Icon::Question, Button::Ok | Button::Cancel, Button::Cancel,
-     "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.", nullptr},
+     "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.",
+     nullptr},
     {34, "Delete", "Variant", "Transaction Framing Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "Error: (" + E + ") attempting to frame the delete transaction on Variant.  Delete transaction cancelled.",
+     "Error: (" + E +
+         ") attempting to frame the delete transaction on Variant.  Delete transaction cancelled.",
      nullptr},
     {35, "Variant", "", "Record Retrieval Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") attempting to access a record from the Variant file.  Returning to previous window.",
@@ -70,7 +80,8 @@ const MessageCase cases[] = {
     {36, "", "", "View Open Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") attempting to open the current VIEW. Filter and Range Limits ignored.", nullptr},
     {38, "", "", "Record Was Not Updated", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
+     "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button "
+     "or "
      "Ctrl+' to recall your changes.",
      nullptr},
 };
@@ -121,7 +132,8 @@ TEST(StandardMessages, RebuildQuestionReturnsYesOrStops) {
 TEST(StandardMessages, DescriptionComesFromSavedErrorOnceThenFromTheLastOperation) {
     ui::ScriptedMessages script;
     // a driver-specific error shows the driver's own text and code, not 90
-    const driver::ErrorState diskFull{driver::FileSystemError, "File System Error", 13, "database or disk is full"};
+    const driver::ErrorState diskFull{driver::FileSystemError, "File System Error", 13,
+                                      "database or disk is full"};
     EXPECT_EQ(shell::errorDescription(diskFull), "database or disk is full (13)");
 
     shell::clearSavedError();

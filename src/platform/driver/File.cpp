@@ -253,8 +253,8 @@ int File::Impl::openFailure(int rc) {
 }
 
 int File::Impl::validate(const std::string& as, bool withIndexes) {
-    Statement columns(conn->db,
-                      "PRAGMA " + Schema::quote(as) + ".table_info(" + Schema::quote(declaration.label) + ")");
+    Statement columns(conn->db, "PRAGMA " + Schema::quote(as) + ".table_info(" +
+                                    Schema::quote(declaration.label) + ")");
     if (columns.prepared() != SQLITE_OK) {
         return openFailure(columns.prepared());
     }

@@ -32,7 +32,8 @@ const char* typeName(StoredType type) {
 
 } // namespace
 
-Schema::Schema(const FileDeclaration& declaration) : m_declaration(declaration), m_foldedSlot(declaration.fields.size(), -1) {
+Schema::Schema(const FileDeclaration& declaration)
+    : m_declaration(declaration), m_foldedSlot(declaration.fields.size(), -1) {
     m_problem = check();
     if (!valid()) {
         return;
@@ -157,7 +158,8 @@ bool Schema::componentNegated(int key, int part) const {
 }
 
 StoredType Schema::componentType(int key, int part) const {
-    return storedType(m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field);
+    return storedType(
+        m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field);
 }
 
 double Schema::scale(int field) const {
@@ -178,12 +180,13 @@ std::string Schema::indexName(int key) const {
 std::vector<std::pair<std::string, std::string>> Schema::expectedColumns() const {
     std::vector<std::pair<std::string, std::string>> columns;
     for (int f = 0; f < fieldCount(); ++f) {
-        columns.emplace_back(m_declaration.fields[static_cast<std::size_t>(f)].label, typeName(storedType(f)));
+        columns.emplace_back(m_declaration.fields[static_cast<std::size_t>(f)].label,
+                             typeName(storedType(f)));
     }
     columns.emplace_back("_rev", "INTEGER");
     for (int f : m_foldedFields) {
-        columns.emplace_back(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label,
-                             "TEXT");
+        columns.emplace_back(
+            std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label, "TEXT");
     }
     return columns;
 }
@@ -202,7 +205,8 @@ std::string Schema::createTableSql(std::string_view schema) const {
 }
 
 std::string Schema::componentExpr(int key, int part) const {
-    const int field = m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field;
+    const int field =
+        m_declaration.keys[static_cast<std::size_t>(key)].parts[static_cast<std::size_t>(part)].field;
     const std::string& label = m_declaration.fields[static_cast<std::size_t>(field)].label;
     if (componentFolded(key, part)) {
         return quote(std::string(foldedPrefix) + label);
@@ -267,7 +271,8 @@ std::string Schema::selectList() const {
         sql += ", " + quote(field.label);
     }
     for (int f : m_foldedFields) {
-        sql += ", " + quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label);
+        sql +=
+            ", " + quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label);
     }
     return sql;
 }
@@ -340,7 +345,8 @@ std::string Schema::insertSql(std::string_view schema) const {
         values += "?, ";
     }
     for (int f : m_foldedFields) {
-        columns += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) + ", ";
+        columns +=
+            quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) + ", ";
         values += "?, ";
     }
     return "INSERT INTO " + table(schema) + " (" + columns + std::string(revisionColumn) + ") VALUES (" +
@@ -353,7 +359,8 @@ std::string Schema::updateSql(std::string_view schema, bool watched) const {
         sql += quote(field.label) + " = ?, ";
     }
     for (int f : m_foldedFields) {
-        sql += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) + " = ?, ";
+        sql += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) +
+               " = ?, ";
     }
     sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1 WHERE rowid = ?";
     if (watched) {

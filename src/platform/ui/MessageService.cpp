@@ -78,7 +78,9 @@ ScriptedMessages::ScriptedMessages() {
     setMessageService(this);
 }
 
-ScriptedMessages::~ScriptedMessages() { setMessageService(m_previous); }
+ScriptedMessages::~ScriptedMessages() {
+    setMessageService(m_previous);
+}
 
 int ScriptedMessages::show(const MessageBoxDeclaration& box) {
     m_shown.push_back(box);

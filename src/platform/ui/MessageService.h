@@ -57,7 +57,7 @@ public:
 // running the stop hooks, as the real stop does before the process ends.
 class ScriptedMessages final : public MessageService {
 public:
-    ScriptedMessages();  // installs itself
+    ScriptedMessages();           // installs itself
     ~ScriptedMessages() override; // restores the previous service
     ScriptedMessages(const ScriptedMessages&) = delete;
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;

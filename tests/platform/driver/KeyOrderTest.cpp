@@ -205,7 +205,8 @@ TEST_F(KeyOrderTest, EveryReadingQueryUsesItsIndex) {
         SCOPED_TRACE(plan.sql + "\n  -> " + plan.plan);
         EXPECT_EQ(plan.plan.find("TEMP B-TREE"), std::string::npos);
         if (plan.key >= 0) {
-            const std::string index = "CLIENT_" + clientDeclaration().keys[static_cast<std::size_t>(plan.key)].label;
+            const std::string index =
+                "CLIENT_" + clientDeclaration().keys[static_cast<std::size_t>(plan.key)].label;
             EXPECT_NE(plan.plan.find("INDEX " + index), std::string::npos);
         } else {
             EXPECT_EQ(plan.plan.find("INDEX"), std::string::npos);

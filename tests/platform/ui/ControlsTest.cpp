@@ -222,7 +222,7 @@ TEST(QtMessageService, ShowsTheBoxAndAnswersTheButtonPressed) {
     };
 
     const MessageBoxDeclaration update{"Record Update Error", Icon::Question, Yes | No | Cancel, No,
-                                "An error was experienced changing this record."};
+                                       "An error was experienced changing this record."};
     answer([](QMessageBox& box) { box.button(QMessageBox::Cancel)->click(); });
     EXPECT_EQ(service.show(update), Cancel);
     EXPECT_EQ(seen.title, QStringLiteral("Record Update Error"));
