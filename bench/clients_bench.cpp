@@ -3,6 +3,8 @@
 // take at most 3 times the raw SQLite queries for one page of that order and its credit sum,
 // on files of 100,000 and 1,000,000 clients. It also prints the records each step read.
 
+#include "BenchStandIns.h"
+#include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
 #include "platform/text/Cp1251.h"
 #include "platform/ui/ListBoxControl.h"
@@ -27,47 +29,12 @@ namespace {
 
 using namespace fund;
 using Clock = std::chrono::steady_clock;
+using bench::BenchHost;
+using bench::BenchListBox;
 
 // A client takes three text lines, so a list shows about this many.
 constexpr int PageRows = 10;
 constexpr int Orders = 6;
-
-class BenchListBox final : public ui::ListBoxControl {
-public:
-    int rowsThatFit() const override { return PageRows; }
-    int highlightedRow() const override { return m_row; }
-    void setHighlightedRow(int row) override { m_row = row; }
-    bool scrollBarOn() const override { return m_bar; }
-    void setScrollBarOn(bool on) override { m_bar = on; }
-    int thumb() const override { return m_thumb; }
-    void setThumb(int position) override { m_thumb = position; }
-    void redisplay() override {}
-    void postEvent(const ui::ListBoxEvent& event) override { posted.push_back(event); }
-
-    std::deque<ui::ListBoxEvent> posted;
-
-private:
-    int m_row = 0;
-    bool m_bar = true;
-    int m_thumb = 0;
-};
-
-class BenchHost final : public engines::BrowseHost {
-public:
-    void setButtonEnabled(engines::ListButton, bool) override {}
-    void setButtonVisible(engines::ListButton, bool) override {}
-    void setDefaultButton(engines::ListButton) override {}
-    int popupMenu(const std::string&) override { return 0; }
-    void postAccepted(engines::ListButton) override {}
-    void postCloseWindow() override {}
-    void closeWindow() override {}
-    int selectedTab() const override { return tab; }
-    void focusList() override {}
-    void setWaitCursor(bool) override {}
-    void redisplay() override {}
-
-    int tab = 1;
-};
 
 std::string nameOf(std::mt19937& random) {
     static const char* first[] = {"Ка", "Ло", "Ми", "Ни", "Ро", "Са", "Та", "Ве", "Ду", "Жи", "Ив", "Пе"};
@@ -79,81 +46,54 @@ std::string nameOf(std::mt19937& random) {
     return *text::toCp1251(name + "ов");
 }
 
-// One directory per size, holding the five files of the list, made on first use. Some
+// Fills a directory with the five files of the list. Some
 // clients lack a surname, a credit, a term or a date, so each order lists its own share.
-class Files {
-public:
-    static Files& instance() {
-        static Files files;
-        return files;
-    }
-    ~Files() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-
-    std::filesystem::path directory(int clients) {
-        const std::filesystem::path dir = m_root / std::to_string(clients);
-        if (!std::filesystem::exists(dir)) {
-            std::filesystem::create_directories(dir);
-            fill(dir, clients);
+void fill(const std::filesystem::path& dir, int clients) {
+    store::ThreadState state(dir);
+    store::ProcedureFiles files(state, store::Procedure::BrowseBase);
+    state.KRE.clear();
+    (void)state.KRE.KREDIT.assign(numbers::Decimal(2000000000));
+    state.file(store::FileId::Kredit).add();
+    driver::File& file = state.file(store::FileId::Base);
+    driver::File* written[] = {&file};
+    std::mt19937 random(12345);
+    for (int n = 1; n <= clients; ++n) {
+        if (n % 10000 == 1) {
+            state.connection().beginTransaction(written, 10);
         }
-        return dir;
-    }
-
-private:
-    Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fund-clients-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
+        store::Base& b = state.BAS;
+        b.clear();
+        (void)b.NUM.assign(n);
+        if (random() % 10 != 0) {
+            b.NOM.setBytes(nameOf(random));
+            b.PRENOM.setBytes(nameOf(random));
         }
-        m_root = pattern;
-    }
-
-    static void fill(const std::filesystem::path& dir, int clients) {
-        store::ThreadState state(dir);
-        store::ProcedureFiles files(state, store::Procedure::BrowseBase);
-        state.KRE.clear();
-        (void)state.KRE.KREDIT.assign(numbers::Decimal(2000000000));
-        state.file(store::FileId::Kredit).add();
-        driver::File& file = state.file(store::FileId::Base);
-        driver::File* written[] = {&file};
-        std::mt19937 random(12345);
-        for (int n = 1; n <= clients; ++n) {
-            if (n % 10000 == 1) {
-                state.connection().beginTransaction(written, 10);
-            }
-            store::Base& b = state.BAS;
-            b.clear();
-            (void)b.NUM.assign(n);
-            if (random() % 10 != 0) {
-                b.NOM.setBytes(nameOf(random));
-                b.PRENOM.setBytes(nameOf(random));
-            }
-            if (random() % 5 != 0) {
-                (void)b.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
-                (void)b.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
-            }
-            if (random() % 8 != 0) {
-                b.DATA = dates::Date::fromDayNumber(static_cast<std::int32_t>(75000 + random() % 3000));
-            }
-            b.SOCIAL = static_cast<std::uint8_t>(1 + random() % 2);
-            b.KOLKOM = static_cast<std::uint8_t>(1 + random() % 4);
-            b.ETAG = static_cast<std::uint8_t>(1 + random() % 9);
-            b.SD = static_cast<std::uint8_t>(random() % 2);
-            file.add();
-            if (n % 10000 == 0 || n == clients) {
-                state.connection().commit();
-            }
+        if (random() % 5 != 0) {
+            (void)b.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
+            (void)b.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
         }
-        if (!state.error().ok()) {
-            std::fprintf(stderr, "cannot make the bench files: %s\n", state.error().driverText.c_str());
-            std::abort();
+        if (random() % 8 != 0) {
+            b.DATA = dates::Date::fromDayNumber(static_cast<std::int32_t>(75000 + random() % 3000));
+        }
+        b.SOCIAL = static_cast<std::uint8_t>(1 + random() % 2);
+        b.KOLKOM = static_cast<std::uint8_t>(1 + random() % 4);
+        b.ETAG = static_cast<std::uint8_t>(1 + random() % 9);
+        b.SD = static_cast<std::uint8_t>(random() % 2);
+        file.add();
+        if (n % 10000 == 0 || n == clients) {
+            state.connection().commit();
         }
     }
+    if (!state.error().ok()) {
+        std::fprintf(stderr, "cannot make the bench files: %s\n", state.error().driverText.c_str());
+        std::abort();
+    }
+}
 
-    std::filesystem::path m_root;
-};
+bench::SizedDirectories& files() {
+    static bench::SizedDirectories dirs("clients-bench", fill);
+    return dirs;
+}
 
 struct Result {
     double seconds = 0;
@@ -191,7 +131,7 @@ public:
     }
 
     store::ThreadState state;
-    BenchListBox list;
+    BenchListBox list{PageRows};
     BenchHost host;
     std::unique_ptr<engines::BrowseEngine> engine;
 };
@@ -203,7 +143,7 @@ void record(const std::string& key, double total, std::int64_t reads, std::int64
 
 void openList(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
-    const std::filesystem::path dir = Files::instance().directory(clients);
+    const std::filesystem::path dir = files().directory(clients);
     double total = 0;
     std::int64_t reads = 0;
     std::int64_t count = 0;
@@ -222,7 +162,7 @@ void openList(benchmark::State& bench) {
 // One iteration goes through all six orders once, so that it weighs them as the yardstick does.
 void switchTabs(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
-    OpenList list(Files::instance().directory(clients));
+    OpenList list(files().directory(clients));
     double total = 0;
     std::int64_t reads = 0;
     std::int64_t count = 0;
@@ -258,7 +198,7 @@ void rawPageAndSum(benchmark::State& bench) {
         {"(\"NUM\" <> 0)", "\"NUM\", rowid"},
     };
     const int clients = static_cast<int>(bench.range(0));
-    const std::filesystem::path dir = Files::instance().directory(clients);
+    const std::filesystem::path dir = files().directory(clients);
     sqlite3* db = nullptr;
     sqlite3_open_v2((dir / "BASE.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     // the page cache the driver gives each data file

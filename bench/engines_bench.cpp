@@ -4,13 +4,13 @@
 //  2. each takes at most twice as long on a file of 1,000,000 records as on one of 1,000.
 // It also prints the records each action read from the file.
 
+#include "BenchStandIns.h"
+#include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
 #include "platform/text/Cp1251.h"
 #include "platform/ui/ListBoxControl.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
-
-#include "SizedDirectories.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -28,43 +28,10 @@ namespace {
 
 using namespace fund;
 using Clock = std::chrono::steady_clock;
+using bench::BenchHost;
+using bench::BenchListBox;
 
 constexpr int PageRows = 20;
-
-class BenchListBox final : public ui::ListBoxControl {
-public:
-    int rowsThatFit() const override { return PageRows; }
-    int highlightedRow() const override { return m_row; }
-    void setHighlightedRow(int row) override { m_row = row; }
-    bool scrollBarOn() const override { return m_bar; }
-    void setScrollBarOn(bool on) override { m_bar = on; }
-    int thumb() const override { return m_thumb; }
-    void setThumb(int position) override { m_thumb = position; }
-    void redisplay() override {}
-    void postEvent(const ui::ListBoxEvent& event) override { posted.push_back(event); }
-
-    std::deque<ui::ListBoxEvent> posted;
-
-private:
-    int m_row = 0;
-    bool m_bar = true;
-    int m_thumb = 0;
-};
-
-class BenchHost final : public engines::BrowseHost {
-public:
-    void setButtonEnabled(engines::ListButton, bool) override {}
-    void setButtonVisible(engines::ListButton, bool) override {}
-    void setDefaultButton(engines::ListButton) override {}
-    int popupMenu(const std::string&) override { return 0; }
-    void postAccepted(engines::ListButton) override {}
-    void postCloseWindow() override {}
-    void closeWindow() override {}
-    int selectedTab() const override { return 1; }
-    void focusList() override {}
-    void setWaitCursor(bool) override {}
-    void redisplay() override {}
-};
 
 // Districts named from syllables, so every letter of the locator finds its entries.
 std::string districtName(std::mt19937& random) {
@@ -145,7 +112,7 @@ public:
     void middle() { send(ui::ListAction::ScrollDrag, 0, 50); }
 
     store::ThreadState state;
-    BenchListBox list;
+    BenchListBox list{PageRows};
     BenchHost host;
     std::unique_ptr<engines::BrowseEngine> engine;
 };
