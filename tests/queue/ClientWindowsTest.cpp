@@ -528,6 +528,33 @@ TEST_F(ClientWindows, NumberingThatCannotAddAsksToRetryAndOtherwiseOpensNothing)
     EXPECT_EQ(numbers(window), (Strings{"99999"}));
 }
 
+TEST_F(ClientWindows, NumberingTriesThreeTimesBeforeItAsks) {
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int failures;
+        std::size_t messagesShown;
+        bool opens;
+    };
+    const Case cases[] = {{2, 0, true}, {3, 1, false}};
+    for (const Case& c : cases) {
+        messages.reset();
+        bool opened = false;
+        whenShown(QStringLiteral("UpdateBase"), [&opened](QWidget* form) {
+            opened = true;
+            form->close();
+        });
+        messages.answer(ui::Cancel);
+        driver::injectFault(window->threadState().connection(), driver::Operation::Add, 1,
+                            driver::ErrorCode::FileSystemError, c.failures);
+        press(window, "INSERT:3");
+        driver::clearFaults(window->threadState().connection());
+        EXPECT_EQ(messages.shown().size(), c.messagesShown) << c.failures;
+        EXPECT_EQ(opened, c.opens) << c.failures;
+        EXPECT_TRUE(clientsOnDisk().empty()) << c.failures;
+    }
+}
+
 TEST_F(ClientWindows, NumberingThatCannotReadTheHighestNumberOpensNothing) {
     addClients({client(1, "Иванов", 100)});
     BrowseWindow* window = openClientList();
@@ -646,15 +673,20 @@ TEST_F(ClientWindows, HandedOverFlagNeedsRoomsFloorAndDistrict) {
     BrowseWindow* window = openClientList();
     ASSERT_NE(window, nullptr);
     struct Case {
+        const char* rooms;
+        const char* floor;
         const char* district;
         QString flag;
     };
-    const Case cases[] = {{"Кировский", QStringLiteral("1")}, {"", QStringLiteral("0")}};
+    const Case cases[] = {{"2", "5", "Кировский", QStringLiteral("1")},
+                          {"2", "5", "", QStringLiteral("0")},
+                          {"2", "0", "Кировский", QStringLiteral("0")},
+                          {"0", "5", "Кировский", QStringLiteral("0")}};
     for (const Case& c : cases) {
         QString flag;
         withForm(window, "INSERT:3", [&](QWidget* form) {
-            enter(form, "BAS:SDKOLKOM", QStringLiteral("2"));
-            enter(form, "BAS:SDETAG", QStringLiteral("5"));
+            enter(form, "BAS:SDKOLKOM", QString::fromUtf8(c.rooms));
+            enter(form, "BAS:SDETAG", QString::fromUtf8(c.floor));
             if (*c.district != '\0') {
                 whenShown(QStringLiteral("BrowseRegion"),
                           [](QWidget* list) { click(list, "SELECT:2"); }); // the blank field looks up
@@ -666,8 +698,9 @@ TEST_F(ClientWindows, HandedOverFlagNeedsRoomsFloorAndDistrict) {
             flag = shown(form, "BAS:SD");
             click(form, "OK");
         });
-        EXPECT_EQ(flag, c.flag) << c.district;
-        EXPECT_EQ(QString::number(clientsOnDisk().back().SD), c.flag) << c.district;
+        EXPECT_EQ(flag, c.flag) << c.rooms << " " << c.floor << " " << c.district;
+        EXPECT_EQ(QString::number(clientsOnDisk().back().SD), c.flag)
+            << c.rooms << " " << c.floor << " " << c.district;
     }
 }
 

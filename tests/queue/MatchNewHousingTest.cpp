@@ -42,6 +42,16 @@ TEST_F(MatchNewHousingTest, ClientsInQueueOrderGetEveryFittingBuildingInRecordOr
     EXPECT_TRUE(messages.shown().empty());
 }
 
+TEST_F(MatchNewHousingTest, EveryRoomCountFromOneToFiveIsOffered) {
+    for (int rooms = 1; rooms <= 5; ++rooms) {
+        add(newHousingClient(rooms, 100 * rooms, {static_cast<store::Byte>(rooms), 5, "Центр"}));
+        const std::string name = "Дом " + std::to_string(rooms);
+        add(building(name.c_str(), "Центр", 5, rooms, 1));
+    }
+    ASSERT_EQ(MatchNewHousing(*state), 0);
+    EXPECT_EQ(variants(), (Variants{{1, "Дом 1"}, {2, "Дом 2"}, {3, "Дом 3"}, {4, "Дом 4"}, {5, "Дом 5"}}));
+}
+
 TEST_F(MatchNewHousingTest, ClientsOutsideTheRunGetNothing) {
     store::Novoe everything = building("Дом", "Центр", 5, 1, 3);
     for (int rooms = 1; rooms <= 5; ++rooms) {

@@ -142,6 +142,16 @@ TEST_F(Booking, ReturnGivesBackToOneRecordThatHadOneTaken) {
     EXPECT_EQ(data.freeCounts("Заречный", 1), (Counts{3, 1, 1}));
 }
 
+TEST_F(Booking, ReturnPassesOverARecordThatIsAlreadyFull) {
+    data.addClient(1, 1, 2, 2); // booked, its apartment taken from the second record
+    data.addBuilding("Заречный", 2, 1, 3, 3);
+    data.addBuilding("Заречный", 2, 1, 3, 1);
+    data.addVariant(1, "Заречный");
+    ASSERT_EQ(giveBack(1, "Заречный"), BookingResult::Done);
+    EXPECT_EQ(data.freeCounts("Заречный", 1), (Counts{3, 2}));
+    EXPECT_EQ(data.clientState(1), 1);
+}
+
 TEST_F(Booking, AFailedWriteUndoesTheWholeBooking) {
     data.addClient(1, 2, 5, 1);
     data.addBuilding("Заречный", 5, 2, 4, 1);

@@ -105,7 +105,11 @@ bool Connection::Impl::injected(Operation operation) {
         return false;
     }
     const int code = fault->code;
-    fault.reset();
+    if (--fault->times > 0) {
+        fault->remaining = 1; // the next call fails too
+    } else {
+        fault.reset();
+    }
     if (code == FileSystemError) {
         failDriver(SQLITE_IOERR, "disk I/O error (injected)");
     } else {

@@ -52,6 +52,7 @@ struct Connection::Impl {
         Operation operation = Operation::Open;
         int remaining = 0;
         int code = 0;
+        int times = 1;
     };
 
     std::filesystem::path directory;

@@ -6,8 +6,8 @@
 
 namespace fund::driver {
 
-void injectFault(Connection& connection, Operation operation, int nth, int code) {
-    connection.impl().fault = Connection::Impl::Fault{operation, std::max(nth, 1), code};
+void injectFault(Connection& connection, Operation operation, int nth, int code, int times) {
+    connection.impl().fault = Connection::Impl::Fault{operation, std::max(nth, 1), code, std::max(times, 1)};
 }
 
 void clearFaults(Connection& connection) {

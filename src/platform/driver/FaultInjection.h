@@ -11,9 +11,10 @@ class Connection;
 
 enum class Operation { Open, Next, Previous, Get, Reget, Add, Rewrite, Erase, BeginTransaction, Commit };
 
-// Fails the `nth` (1-based) call of `operation` from now on this connection with `code`
-// (90 carries driver code 10, "disk I/O error (injected)"). One fault at a time per connection.
-void injectFault(Connection& connection, Operation operation, int nth, int code);
+// Fails the `nth` (1-based) call of `operation` from now on this connection with `code`, and the
+// `times` - 1 calls after it (90 carries driver code 10, "disk I/O error (injected)"). One fault at
+// a time per connection.
+void injectFault(Connection& connection, Operation operation, int nth, int code, int times = 1);
 void clearFaults(Connection& connection);
 
 } // namespace fund::driver
