@@ -170,8 +170,21 @@ int BrowseEngine::readRecord(FillDirection direction) {
 }
 
 void BrowseEngine::retrievalError() {
-    shell::ShowWarning(m_state.error(), 35, store::fileLabel(m_definition.file));
+    if (m_failure) {
+        return; // the list is closing over its first failure; one message is enough
+    }
+    // Shown from the window's own close, not here: a box opened deep inside a read would
+    // run the event loop under this call, and the window could be gone when it returns.
+    m_failure = m_state.error();
     m_host.postCloseWindow();
+}
+
+void BrowseEngine::reportFailure() {
+    if (!m_failure || m_failureReported) {
+        return;
+    }
+    m_failureReported = true;
+    shell::ShowWarning(*m_failure, 35, store::fileLabel(m_definition.file));
 }
 
 void BrowseEngine::setChangeDelete(bool enabled) {
@@ -569,8 +582,8 @@ void BrowseEngine::RefreshList() {
 }
 
 void BrowseEngine::openWindow() {
-    if (m_finished) {
-        return; // events still queued when the window closed
+    if (ignoresEvents()) {
+        return; // events still queued when the window closed or a read failed
     }
     if (m_list.sortOrder == 0) {
         RefreshList();
@@ -579,28 +592,31 @@ void BrowseEngine::openWindow() {
 }
 
 void BrowseEngine::gainFocus() {
-    if (m_finished) {
-        return; // events still queued when the window closed
+    if (ignoresEvents()) {
+        return; // events still queued when the window closed or a read failed
     }
     m_list.forceRefresh = true;
     RefreshList();
 }
 
 void BrowseEngine::sized() {
-    if (m_finished) {
-        return; // events still queued when the window closed
+    if (ignoresEvents()) {
+        return; // events still queued when the window closed or a read failed
     }
     m_list.forceRefresh = true;
     RefreshList();
 }
 
 void BrowseEngine::sheetEvent() {
+    if (ignoresEvents()) {
+        return;
+    }
     RefreshList();
 }
 
 void BrowseEngine::ownButton(const std::function<void()>& action) {
-    if (m_finished) {
-        return; // events still queued when the window closed
+    if (ignoresEvents()) {
+        return; // events still queued when the window closed or a read failed
     }
     if (m_definition.beforeButton) {
         m_definition.beforeButton(m_state);
@@ -611,8 +627,8 @@ void BrowseEngine::ownButton(const std::function<void()>& action) {
 }
 
 void BrowseEngine::listEvent(const ui::ListBoxEvent& event) {
-    if (m_finished) {
-        return; // events still queued when the window closed
+    if (ignoresEvents()) {
+        return; // events still queued when the window closed or a read failed
     }
     if (m_inForm) {
         // a modal form's event loop delivers them too; the list serves them once it is back
@@ -802,8 +818,8 @@ void BrowseEngine::thumbDrag(int position) {
 }
 
 void BrowseEngine::accepted(ListButton button) {
-    if (m_finished) {
-        return; // events still queued when the window closed
+    if (ignoresEvents()) {
+        return; // events still queued when the window closed or a read failed
     }
     if (m_definition.beforeButton) {
         m_definition.beforeButton(m_state);

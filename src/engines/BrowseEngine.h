@@ -9,6 +9,7 @@
 #include "engines/BrowseHost.h"
 #include "engines/ListState.h"
 #include "engines/PageQueue.h"
+#include "platform/driver/Errors.h"
 #include "platform/expr/Expression.h"
 #include "platform/ui/ListBoxControl.h"
 #include "platform/ui/ListBoxEvent.h"
@@ -56,6 +57,11 @@ public:
     // Returns the response.
     int finish();
 
+    // After a read failure the engine serves no more events and its window closes: the
+    // window calls reportFailure() then, from the event loop, which shows message 35 once.
+    bool failed() const { return m_failure.has_value(); }
+    void reportFailure();
+
     const ListState& listState() const { return m_list; }
     const PageQueue& page() const { return m_page; }
     const BrowseDefinition& definition() const { return m_definition; }
@@ -90,6 +96,7 @@ private:
     // next() or previous() on the view, past records the filter refuses; the error code.
     int readRecord(FillDirection direction);
     void retrievalError();
+    bool ignoresEvents() const { return m_finished || m_failure.has_value(); }
     void setChangeDelete(bool enabled);
     void newSelection(const ui::ListBoxEvent& event);
     void highlightChanged();
@@ -114,6 +121,8 @@ private:
     PageQueue m_page;
     std::int64_t m_recordsRead = 0;
     bool m_finished = false;
+    std::optional<driver::ErrorState> m_failure; // the read error the list closes over
+    bool m_failureReported = false;
     bool m_inForm = false;                   // CallForm is running
     std::vector<ui::ListBoxEvent> m_waiting; // list events that came meanwhile
 };

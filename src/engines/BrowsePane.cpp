@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace fund::engines {
@@ -89,7 +90,16 @@ void BrowsePane::postAccepted(ListButton which) {
 
 void BrowsePane::postCloseWindow() {
     QMetaObject::invokeMethod(
-        &m_window, [this] { closeWindow(); }, Qt::QueuedConnection);
+        &m_window,
+        [this] {
+            // the pane lives as long as its window; the failure's box may outlast both
+            const QPointer<QWidget> alive(&m_window);
+            m_engine->reportFailure();
+            if (alive) {
+                closeWindow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void BrowsePane::closeWindow() {

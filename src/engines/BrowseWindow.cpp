@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -188,7 +189,15 @@ void BrowseWindow::postAccepted(ListButton which) {
 
 void BrowseWindow::postCloseWindow() {
     QMetaObject::invokeMethod(
-        this, [this] { closeWindow(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            const QPointer<BrowseWindow> alive(this);
+            m_engine->reportFailure(); // its box runs the event loop: the window may go meanwhile
+            if (alive) {
+                closeWindow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void BrowseWindow::closeWindow() {

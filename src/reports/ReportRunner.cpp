@@ -163,6 +163,9 @@ int ReportRunner::read() {
         return code;
     }
     if (code != 0) {
+        if (m_timer != nullptr) {
+            m_timer->stop(); // no further tick may read, and fail again, under the message's loop
+        }
         shell::ShowWarning(m_state.error(), 35, m_definition.errorFile);
         return code;
     }

@@ -523,7 +523,13 @@ TEST_F(BrowseTest, ReadErrorShowsMessage35AndClosesTheWindow) {
     open(credits());
     driver::injectFault(state.connection(), driver::Operation::Next, 1, 90);
     send(ListAction::PageDown);
-    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_TRUE(host.closePosted);
+    // a failed list serves nothing more; its window reports the failure once as it closes
+    send(ListAction::ScrollTop);
+    EXPECT_TRUE(messages.shown().empty());
+    engine->reportFailure();
+    engine->reportFailure();
+    ASSERT_EQ(messages.shown().size(), 1U);
     EXPECT_EQ(messages.shown().back().title, "Record Retrieval Error");
     EXPECT_NE(messages.shown().back().text.find("record from the Kredit file"), std::string::npos);
     EXPECT_TRUE(host.closePosted);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <array>
 #include <cstdlib>
@@ -33,7 +34,9 @@ QtMessageService::QtMessageService(QWidget* parent) : m_parent(parent) {}
 
 int QtMessageService::show(const MessageBoxDeclaration& declaration) {
     QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
-    QMessageBox box(parent);
+    // On the heap and watched: a parent that goes while the box runs takes the box with it.
+    QPointer<QMessageBox> owned = new QMessageBox(parent);
+    QMessageBox& box = *owned;
     box.setWindowTitle(QString::fromStdString(declaration.title));
     box.setText(QString::fromStdString(declaration.text));
     switch (declaration.icon) {
@@ -63,7 +66,8 @@ int QtMessageService::show(const MessageBoxDeclaration& declaration) {
         }
     }
     box.exec();
-    const int pressed = fromStandard(box.standardButton(box.clickedButton()));
+    const int pressed = owned ? fromStandard(owned->standardButton(owned->clickedButton())) : 0;
+    delete owned;
     if (pressed != 0) {
         return pressed;
     }

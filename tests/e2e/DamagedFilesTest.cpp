@@ -1,0 +1,205 @@
+// Lists over a data file with one damaged page, through the real frame and the real message
+// boxes: one message, the list closes, nothing else is touched and nothing crashes.
+
+#include "DamagedPage.h"
+#include "Operator.h"
+#include "QtTestApp.h"
+#include "TempDir.h"
+#include "engines/BrowseWindow.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/QtMessageService.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace fund;
+using shell::FrameItem;
+using store::FileId;
+
+namespace {
+
+// The boxes of the real program, answered with their default button as soon as they show;
+// a stop is recorded and raised as the scripted service does.
+class PressedBoxes final : public ui::MessageService {
+public:
+    PressedBoxes() : m_timer(new QTimer) {
+        ui::setMessageService(this);
+        m_timer->setInterval(5);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { pressShown(); });
+        m_timer->start();
+    }
+    ~PressedBoxes() override {
+        ui::setMessageService(nullptr);
+        delete m_timer;
+    }
+    PressedBoxes(const PressedBoxes&) = delete;
+    PressedBoxes& operator=(const PressedBoxes&) = delete;
+
+    int show(const ui::MessageBoxDeclaration& box) override {
+        titles.push_back(box.title);
+        ++m_depth;
+        deepest = std::max(deepest, m_depth);
+        const int pressed = m_real.show(box);
+        --m_depth;
+        return pressed;
+    }
+    [[noreturn]] void halt(const std::string& text) override {
+        titles.push_back("Halt: " + text);
+        throw ui::ProgramHalted(text);
+    }
+
+    std::vector<std::string> titles;
+    int deepest = 0; // boxes open at once, at most
+
+private:
+    void pressShown() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->isVisible() && box->defaultButton() != nullptr) {
+                box->defaultButton()->click();
+            }
+        }
+    }
+
+    ui::QtMessageService m_real;
+    QTimer* m_timer;
+    int m_depth = 0;
+};
+
+struct DamagedList {
+    const char* name; // the window's object name
+    FrameItem item;   // its menu item
+    FileId damaged;   // the file its first page comes from
+    const char* damagedLabel;
+};
+
+// What each list needs to show a page.
+void fillFiles(const std::filesystem::path& dir) {
+    store::ThreadState writer(dir);
+    store::ProcedureFiles files(writer, store::allFiles);
+    for (const char* district : {"Ленинский", "Октябрьский", "Советский"}) {
+        writer.REG.clear();
+        ASSERT_TRUE(writer.REG.REGION.setUtf8(district));
+        writer.file(FileId::Region).add();
+    }
+    writer.KRE.clear();
+    writer.KRE.KREDIT = numbers::Decimal(5000000);
+    writer.file(FileId::Kredit).add();
+    writer.NOV.clear();
+    ASSERT_TRUE(writer.NOV.NASVANIE.setUtf8("Дом на Речной"));
+    ASSERT_TRUE(writer.NOV.REGION.setUtf8("Ленинский"));
+    writer.NOV.K2 = writer.NOV.KO2 = 3;
+    writer.file(FileId::Novoe).add();
+    for (int num = 1; num <= 3; ++num) {
+        writer.BAS.clear();
+        writer.BAS.NUM = numbers::Decimal(num);
+        ASSERT_TRUE(writer.BAS.NOM.setUtf8("Клиент"));
+        writer.BAS.KREDIT = numbers::Decimal(1000 * num);
+        writer.BAS.NOW = 1;
+        writer.file(FileId::Base).add();
+        writer.VAR.clear();
+        writer.VAR.NUM = numbers::Decimal(num);
+        ASSERT_TRUE(writer.VAR.NASVANIE.setUtf8("Дом на Речной"));
+        writer.file(FileId::Variant).add();
+    }
+    writer.POD.clear();
+    writer.POD.N = numbers::Decimal(1);
+    writer.POD.NUM1 = numbers::Decimal(1);
+    writer.POD.NUM2 = numbers::Decimal(2);
+    writer.file(FileId::Podbor).add();
+    ASSERT_TRUE(writer.error().ok());
+}
+
+class DamagedListTest : public ::testing::TestWithParam<DamagedList> {
+protected:
+    fund::testing::TempDir dir;
+    std::unique_ptr<shell::MainFrame> frame;
+
+    void SetUp() override {
+        fund::testing::qtApp();
+        fillFiles(dir.path());
+        frame = e2e::startFrame(dir.path());
+    }
+    void TearDown() override {
+        frame->mdiArea()->closeAllSubWindows();
+        e2e::settle();
+        frame.reset();
+    }
+
+    std::filesystem::path damagedPath() const {
+        return dir.file(std::string(store::diskName(GetParam().damaged)) + ".db");
+    }
+    QWidget* open(FrameItem item, const char* name) {
+        frame->action(item)->trigger();
+        e2e::settle();
+        for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) {
+            if (sub->widget() != nullptr && sub->widget()->objectName() == QString::fromUtf8(name)) {
+                return sub->widget();
+            }
+        }
+        return nullptr;
+    }
+    // Another window of the program, open beside the damaged one.
+    QPointer<QWidget> openBystander() {
+        const bool onRegion = GetParam().damaged == FileId::Region;
+        return open(onRegion ? FrameItem::Kredit : FrameItem::Region,
+                    onRegion ? "BrowseKredit" : "BrowseRegion");
+    }
+};
+
+} // namespace
+
+TEST_P(DamagedListTest, FirstPageUnreadableGivesOneMessageAndClosesOnlyThatList) {
+    const DamagedList& list = GetParam();
+    QPointer<QWidget> bystander = openBystander();
+    ASSERT_FALSE(bystander.isNull());
+    fund::testing::damageTableRoot(damagedPath());
+
+    PressedBoxes boxes;
+    QPointer<QWidget> window = open(list.item, list.name);
+    e2e::settle();
+    EXPECT_EQ(boxes.titles, (std::vector<std::string>{"Record Retrieval Error"}));
+    EXPECT_EQ(boxes.deepest, 1);
+    EXPECT_TRUE(window.isNull());
+    ASSERT_FALSE(bystander.isNull());
+    EXPECT_TRUE(bystander->isVisible());
+}
+
+TEST_P(DamagedListTest, PageDamagedWhileTheListIsOpenGivesOneMessageOnTheNextRead) {
+    const DamagedList& list = GetParam();
+    QPointer<QWidget> bystander = openBystander();
+    QPointer<QWidget> window = open(list.item, list.name);
+    ASSERT_FALSE(window.isNull());
+    auto* listBox = window->findChild<ui::ListBox*>();
+    ASSERT_NE(listBox, nullptr);
+
+    PressedBoxes boxes;
+    fund::testing::damageTableRoot(damagedPath(), true);
+    QTest::keyClick(listBox, Qt::Key_End);
+    e2e::settle();
+    EXPECT_EQ(boxes.titles, (std::vector<std::string>{"Record Retrieval Error"}));
+    EXPECT_TRUE(window.isNull());
+    ASSERT_FALSE(bystander.isNull());
+    EXPECT_TRUE(bystander->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FiveLists, DamagedListTest,
+    ::testing::Values(DamagedList{"BrowseRegion", FrameItem::Region, FileId::Region, "Region"},
+                      DamagedList{"BrowseNovoe", FrameItem::Novoe, FileId::Novoe, "Novoe"},
+                      DamagedList{"BrowseKredit", FrameItem::Kredit, FileId::Kredit, "Kredit"},
+                      DamagedList{"BrowsePodbor", FrameItem::Podbor, FileId::Podbor, "Podbor"},
+                      DamagedList{"SelectVariants", FrameItem::Variants, FileId::Base, "Base"}),
+    [](const ::testing::TestParamInfo<DamagedList>& info) { return std::string(info.param.name); });
