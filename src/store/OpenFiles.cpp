@@ -12,7 +12,9 @@ namespace {
 
 using driver::ErrorCode;
 
-void warn(ThreadState& state, int number, std::string_view name) { shell::ShowWarning(state.error(), number, name); }
+void warn(ThreadState& state, int number, std::string_view name) {
+    shell::ShowWarning(state.error(), number, name);
+}
 
 void closeUse(ThreadState& state, FileId id) {
     int& count = state.openCount(id);
@@ -38,7 +40,14 @@ void OpenDataFile(ThreadState& state, FileId id) {
     case ErrorCode::FileNotFound:
         file.create();
         if (!state.error().ok()) {
-            warn(state, 4, name);
+            // Another station starting at the same moment may have made it first: its file
+            // is as good as ours would have been.
+            const driver::ErrorState createError = state.error();
+            file.open(driver::ReadWriteDenyNone);
+            if (state.error().ok()) {
+                return;
+            }
+            shell::ShowWarning(createError, 4, name);
         }
         file.open(driver::ReadWriteDenyNone);
         if (state.error().ok()) {
@@ -80,23 +89,34 @@ std::span<const FileId> filesOf(Procedure procedure) {
     static constexpr F variant[] = {F::Variant};
     static constexpr F base[] = {F::Base};
     switch (procedure) {
-    case Procedure::BrowseBase: return browseBase;
-    case Procedure::UpdateBase: return baseRegion;
-    case Procedure::BrowsePodbor: return basePodbor;
+    case Procedure::BrowseBase:
+        return browseBase;
+    case Procedure::UpdateBase:
+        return baseRegion;
+    case Procedure::BrowsePodbor:
+        return basePodbor;
     case Procedure::UpdatePodbor:
-    case Procedure::ReportPodbor: return podbor;
+    case Procedure::ReportPodbor:
+        return podbor;
     case Procedure::BrowseKredit:
-    case Procedure::UpdateKredit: return kredit;
+    case Procedure::UpdateKredit:
+        return kredit;
     case Procedure::BrowseRegion:
-    case Procedure::UpdateRegion: return region;
+    case Procedure::UpdateRegion:
+        return region;
     case Procedure::BrowseNovoe:
-    case Procedure::UpdateNovoe: return novoe;
-    case Procedure::SelectVariants: return selectVariants;
+    case Procedure::UpdateNovoe:
+        return novoe;
+    case Procedure::SelectVariants:
+        return selectVariants;
     case Procedure::UpdateBaseVariants:
-    case Procedure::ReportNewContract: return baseVariant;
-    case Procedure::UpdateVariant: return variant;
+    case Procedure::ReportNewContract:
+        return baseVariant;
+    case Procedure::UpdateVariant:
+        return variant;
     case Procedure::ReportQueue:
-    case Procedure::ReportContract: return base;
+    case Procedure::ReportContract:
+        return base;
     }
     return {};
 }
@@ -104,7 +124,8 @@ std::span<const FileId> filesOf(Procedure procedure) {
 ProcedureFiles::ProcedureFiles(ThreadState& state, Procedure procedure)
     : ProcedureFiles(state, filesOf(procedure)) {}
 
-ProcedureFiles::ProcedureFiles(ThreadState& state, std::span<const FileId> files) : m_state(state), m_files(files) {
+ProcedureFiles::ProcedureFiles(ThreadState& state, std::span<const FileId> files)
+    : m_state(state), m_files(files) {
     open();
 }
 
@@ -144,6 +165,8 @@ FileUse::FileUse(ThreadState& state, FileId file) : m_state(state), m_file(file)
     ++m_state.openCount(m_file);
 }
 
-FileUse::~FileUse() { closeUse(m_state, m_file); }
+FileUse::~FileUse() {
+    closeUse(m_state, m_file);
+}
 
 } // namespace fund::store

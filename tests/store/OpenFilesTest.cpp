@@ -1,10 +1,10 @@
-#include "ChildProcess.h"
-#include "StoreFixture.h"
 #include "store/OpenFiles.h"
 
-#include <sqlite3.h>
+#include "ChildProcess.h"
+#include "StoreFixture.h"
 
 #include <chrono>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace fund;
@@ -187,4 +187,43 @@ TEST_F(OpenFilesTest, FileLockedLongerThanTheRetryStopsWithDiskError) {
     EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Disk Error"}));
     other.wait();
     EXPECT_EQ(fund::testing::readBytes(file), before);
+}
+
+TEST_F(OpenFilesTest, EightStationsStartingOnAnEmptyDirectoryAllGoOnWithTheSameFiles) {
+    constexpr int stations = 8;
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (int i = 0; i < stations; ++i) {
+        children.push_back(std::make_unique<ChildProcess>([&](ChildProcess& self) {
+            ui::ScriptedMessages childMessages;
+            ThreadState station(dir.path());
+            self.ready();
+            self.waitForGo();
+            try {
+                ProcedureFiles files(station, store::allFiles);
+                return childMessages.shown().empty() ? 0 : 1;
+            } catch (const ui::ProgramHalted&) {
+                return 2;
+            }
+        }));
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitReady());
+    }
+    for (auto& child : children) {
+        child->go();
+    }
+    for (int i = 0; i < stations; ++i) {
+        EXPECT_EQ(children[static_cast<std::size_t>(i)]->wait(), 0) << "station " << i;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".fund-")) { // this test's own session
+            left.push_back(name);
+        }
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"BASE.db", "KREDIT.db", "NOVOE.db", "PODBOR.db", "REGION.db",
+                                              "VARIANT.db"}));
+    EXPECT_FALSE(openStops());
 }
