@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ struct DamagedList {
     FileId damaged;   // the file its first page comes from
     const char* damagedLabel;
 };
+
+void PrintTo(const DamagedList& list, std::ostream* out) {
+    *out << list.name;
+}
 
 // What each list needs to show a page.
 void fillFiles(const std::filesystem::path& dir) {
