@@ -1,6 +1,6 @@
 // Driver speed goals, each measured against its yardstick in the same run:
-//  1. a whole key order read forward through File::next runs at >= 1/3 of a raw SQLite
-//     query over the same index;
+//  1. a whole key order read forward through File::next takes at most 1.3 times a raw
+//     SQLite query over the same index, each with the same page cache and no locking;
 //  2. a page of 30 records from the middle of a key order costs at most twice as much in a
 //     file of 1,000,000 records as in one of 1,000.
 
@@ -10,6 +10,7 @@
 #include "platform/driver/FileDeclaration.h"
 #include "platform/text/Cp1251.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -92,7 +93,8 @@ fund::bench::SizedDirectories& files() {
     return dirs;
 }
 
-// Seconds per iteration of each benchmark's last run, for the ratios printed at the end.
+// Records a second of each scan's fastest iteration (the least disturbed on a busy machine),
+// for the ratios printed at the end.
 std::map<std::string, double>& results() {
     static std::map<std::string, double> r;
     return r;
@@ -110,7 +112,7 @@ void scanDriver(benchmark::State& state, const char* quickScan) {
     file.open();
     file.sendCommand(quickScan);
     std::int64_t count = 0;
-    double seconds = 0;
+    double seconds = 1e9;
     for (auto _ : state) {
         const auto start = Clock::now();
         count = 0;
@@ -119,7 +121,7 @@ void scanDriver(benchmark::State& state, const char* quickScan) {
             ++count;
             benchmark::DoNotOptimize(record.number(NUM));
         }
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
     }
     if (count != scanRecords) {
         state.SkipWithError("scan did not read every record");
@@ -131,14 +133,17 @@ void scanDriver(benchmark::State& state, const char* quickScan) {
 void scanRaw(benchmark::State& state) {
     const std::filesystem::path dir = files().directory(scanRecords);
     sqlite3* db = nullptr;
-    sqlite3_open_v2((dir / "CLIENT.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // as the driver opens its files: no mutex, the same page cache
+    sqlite3_open_v2((dir / "CLIENT.db").string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT rowid, _rev, NUM, NOM, PRENOM, KREDIT, DATA, PLOB, _ci_NOM FROM Client "
                        "WHERE (NOM <> '') ORDER BY _ci_NOM",
                        -1, &stmt, nullptr);
     std::int64_t count = 0;
-    double seconds = 0;
+    double seconds = 1e9;
     for (auto _ : state) {
         const auto start = Clock::now();
         count = 0;
@@ -155,7 +160,7 @@ void scanRaw(benchmark::State& state) {
             benchmark::DoNotOptimize(sqlite3_column_double(stmt, 7));
         }
         sqlite3_reset(stmt);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -211,9 +216,9 @@ int main(int argc, char** argv) {
     if (r.count("scan raw") && r.count("scan driver QUICKSCAN=on")) {
         std::printf(
             "\nscan of %d records in key order: driver %.0f rec/s (QUICKSCAN=on), %.0f rec/s (off), raw "
-            "%.0f rec/s\n  ratio driver/raw = %.2f (off: %.2f); goal >= 0.33\n",
+            "%.0f rec/s\n  time driver/raw = %.2f (off: %.2f); goal <= 1.3\n",
             scanRecords, r["scan driver QUICKSCAN=on"], r["scan driver QUICKSCAN=off"], r["scan raw"],
-            r["scan driver QUICKSCAN=on"] / r["scan raw"], r["scan driver QUICKSCAN=off"] / r["scan raw"]);
+            r["scan raw"] / r["scan driver QUICKSCAN=on"], r["scan raw"] / r["scan driver QUICKSCAN=off"]);
     }
     if (r.count("page 1000") && r.count("page 1000000")) {
         std::printf(

@@ -5,6 +5,7 @@
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <sqlite3.h>
@@ -42,7 +43,17 @@ std::filesystem::path sessionFile(const std::filesystem::path& directory) {
     }
 }
 
+std::atomic<std::uint64_t> commitsOfThisProcess{0};
+
 } // namespace
+
+std::uint64_t processCommits() {
+    return commitsOfThisProcess.load(std::memory_order_acquire);
+}
+
+void noteProcessCommit() {
+    commitsOfThisProcess.fetch_add(1, std::memory_order_acq_rel);
+}
 
 Connection::Impl::Impl(std::filesystem::path dir) : directory(std::move(dir)) {
     sessionPath = sessionFile(directory);
@@ -229,6 +240,7 @@ void Connection::commit() {
         return;
     }
     ++c.generation;
+    noteProcessCommit();
     c.detachUnused();
     c.succeed();
 }

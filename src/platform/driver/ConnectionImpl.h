@@ -18,6 +18,11 @@
 
 namespace fund::driver {
 
+// Moves whenever any connection of this process commits a change: another connection's
+// read-ahead then checks its file at once instead of only once its batch has aged.
+std::uint64_t processCommits();
+void noteProcessCommit();
+
 struct Connection::Impl {
     explicit Impl(std::filesystem::path dir);
     ~Impl();

@@ -23,6 +23,10 @@ constexpr std::int64_t highestRowid = std::numeric_limits<std::int64_t>::max();
 // Read-ahead grows 1, 2, 4 ... up to this while a scan goes on in one direction.
 constexpr std::size_t smallBatch = 8;
 constexpr std::size_t quickScanBatch = 256;
+// A batch is checked against the file's change counter when a connection of this process
+// has committed since, and otherwise once it is this old: one small file read per record
+// would cost a scan more than SQLite's own work.
+constexpr auto batchCheckInterval = std::chrono::milliseconds(1);
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -67,11 +71,11 @@ std::string fileUri(const std::filesystem::path& path, const char* mode) {
 
 // Text read back from a file edited elsewhere may hold characters outside the code page;
 // they become '?' rather than failing the read.
-std::string toCp1251Lossy(std::string_view utf8) {
-    if (auto bytes = text::toCp1251(utf8)) {
-        return std::move(*bytes);
+void toCp1251Lossy(std::string_view utf8, std::string& out) {
+    if (text::toCp1251(utf8, out)) {
+        return;
     }
-    std::string out;
+    out.clear();
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -81,7 +85,6 @@ std::string toCp1251Lossy(std::string_view utf8) {
         out += one && one->size() == 1 ? (*one)[0] : '?';
         i += length;
     }
-    return out;
 }
 
 std::string normalizedSql(std::string_view sql) {
@@ -544,6 +547,7 @@ void File::Impl::buildKeys() {
         }
     }
     ++conn->generation;
+    noteProcessCommit();
     finish();
     conn->succeed();
 }
@@ -655,7 +659,8 @@ void File::Impl::rowToBuffer(const Row& row) {
     for (int f = 0; f < schema.fieldCount(); ++f) {
         const Cell& cell = row.cells[static_cast<std::size_t>(f)];
         if (types[static_cast<std::size_t>(f)] == StoredType::Text) {
-            buffer.setText(f, toCp1251Lossy(cell.text));
+            toCp1251Lossy(cell.text, converted);
+            buffer.setText(f, converted);
         } else {
             buffer.setNumber(f, cell.number);
         }
@@ -747,6 +752,8 @@ void File::Impl::materializeAnchor() {
 long File::Impl::fill(Direction direction, std::size_t want) {
     materializeAnchor();
     // Read before the query: a commit in between then only costs a needless refill.
+    const std::uint64_t commits = processCommits();
+    const auto checkedAt = std::chrono::steady_clock::now();
     const std::uint32_t counter = changeCounter();
     if (batch.size() < want) {
         batch.resize(want);
@@ -807,6 +814,8 @@ long File::Impl::fill(Direction direction, std::size_t want) {
     batchDirection = direction;
     batchGeneration = conn->generation;
     batchCounter = counter;
+    batchCommits = commits;
+    batchCheckedAt = checkedAt;
     lastFill = want;
     sequential = true;
     return static_cast<long>(count);
@@ -819,9 +828,20 @@ std::size_t File::Impl::nextFillSize(Direction direction) const {
     return std::min(lastFill * 2, quickScan ? quickScanBatch : smallBatch);
 }
 
-bool File::Impl::batchUsable(Direction direction) const {
+bool File::Impl::batchUsable(Direction direction) {
     return batchValid && batchDirection == direction && batchPos < batchCount &&
-           batchGeneration == conn->generation && batchCounter == changeCounter();
+           batchGeneration == conn->generation && batchStillCurrent();
+}
+
+bool File::Impl::batchStillCurrent() {
+    const std::uint64_t commits = processCommits();
+    const auto now = std::chrono::steady_clock::now();
+    if (commits == batchCommits && now - batchCheckedAt < batchCheckInterval) {
+        return true;
+    }
+    batchCommits = commits;
+    batchCheckedAt = now;
+    return batchCounter == changeCounter();
 }
 
 void File::Impl::dropBatch() {
@@ -840,6 +860,9 @@ void File::Impl::deliver(Row& row) {
 
 void File::Impl::changed() {
     ++conn->generation;
+    if (sqlite3_get_autocommit(conn->db) != 0) {
+        noteProcessCommit(); // the statement committed by itself
+    }
     dropBatch();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/driver/Schema.h"
 #include "platform/driver/Statement.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,7 +99,8 @@ struct File::Impl {
     bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want);
     long fill(Direction direction, std::size_t want);
     std::size_t nextFillSize(Direction direction) const;
-    bool batchUsable(Direction direction) const;
+    bool batchUsable(Direction direction);
+    bool batchStillCurrent();
     void dropBatch();
     void materializeAnchor();
     void deliver(Row& row);
@@ -134,6 +136,7 @@ struct File::Impl {
     bool anchorIsCurrent = false; // the anchor is just after/before the current record
 
     Row current;
+    std::string converted; // a text field on its way into the buffer
     bool hasCurrent = false;
     bool watched = false;
     bool haveRead = false;
@@ -148,6 +151,8 @@ struct File::Impl {
     Direction batchDirection = Direction::Forward;
     std::uint64_t batchGeneration = 0;
     std::uint32_t batchCounter = 0;
+    std::uint64_t batchCommits = 0; // processCommits() when the batch was last checked
+    std::chrono::steady_clock::time_point batchCheckedAt;
     std::size_t lastFill = 0;
     std::size_t readAheadHint = 1;
     bool sequential = false;

@@ -117,20 +117,45 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 std::optional<std::string> toCp1251(std::string_view utf8) {
     std::string out;
-    out.reserve(utf8.size());
+    if (!toCp1251(utf8, out)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool toCp1251(std::string_view utf8, std::string& out) {
+    out.resize(utf8.size()); // never more bytes than the UTF-8 has
+    std::size_t length = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80) {
+            out[length++] = static_cast<char>(lead);
+            ++pos;
+            continue;
+        }
+        // А..я, the bulk of every name, without the general decoder
+        if ((lead == 0xD0 || lead == 0xD1) && pos + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[pos + 1]);
+            const unsigned cp = (static_cast<unsigned>(lead & 0x1F) << 6) | (next & 0x3Fu);
+            if ((next & 0xC0) == 0x80 && cp >= 0x0410 && cp <= 0x044F) {
+                out[length++] = static_cast<char>(cp - 0x0410 + 0xC0);
+                pos += 2;
+                continue;
+            }
+        }
         const long cp = decodeUtf8(utf8, pos);
         if (cp < 0) {
-            return std::nullopt;
+            return false;
         }
         const int byte = encodeByte(static_cast<char32_t>(cp));
         if (byte < 0) {
-            return std::nullopt;
+            return false;
         }
-        out += static_cast<char>(byte);
+        out[length++] = static_cast<char>(byte);
     }
-    return out;
+    out.resize(length);
+    return true;
 }
 
 std::string fromCp1251(std::string_view cp1251) {

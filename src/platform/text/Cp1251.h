@@ -12,6 +12,9 @@ namespace fund::text {
 // UTF-8 to Windows-1251. Empty optional when the input is not valid UTF-8 or holds a
 // character the code page cannot represent (such text is refused, never stored mangled).
 std::optional<std::string> toCp1251(std::string_view utf8);
+// The same into `out`, reusing its storage (a record read converts every text field);
+// false, with `out` unspecified, where the optional form is empty.
+bool toCp1251(std::string_view utf8, std::string& out);
 
 // Windows-1251 to UTF-8; every byte has a meaning, so this cannot fail.
 std::string fromCp1251(std::string_view cp1251);
