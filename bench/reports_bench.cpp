@@ -1,47 +1,51 @@
-// The queue list over 10,000 and 100,000 clients: how many pages a second the report
-// makes (the rows read through its view and printed as detail bands, as each timer tick
-// of a run does, without the ticks' waits), and how far the process's peak memory grows
-// beyond the page images it stores. Goal: that overhead stays flat as the pages grow, so
-// memory follows the stored pages and nothing else.
+// The reports as the operator runs them, over 100,000 clients, each against the fastest
+// simple program doing the same work in the same run:
+//  1. the queue list and the pair list, run for real (progress window, its pacing, the
+//     preview): the preview with its first page drawn within 1 s, and the run within 3 times
+//     a raw SQLite select of the same rows laid out into the same pages; the process's peak
+//     memory during the run under 100 MB;
+//  2. a contract: its client read through the report's view within 5 times a raw keyed
+//     lookup, and its preview shown as fast as a one-page report's.
 
+#include "SizedDirectories.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
+#include "platform/text/Cp1251.h"
+#include "reports/PreviewWindow.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportView.h"
+#include "reports/Reports.h"
+#include "store/Globals.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
 
 using namespace fund;
+using Clock = std::chrono::steady_clock;
 
-// Kilobytes of the process's resident peak, from /proc (0 where there is none).
-long peakKb() {
+constexpr int Clients = 100000;
+constexpr int Pairs = 50000;
+
+long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::string(field).size()));
         }
     }
     return 0;
@@ -52,124 +56,308 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// What a stored page holds on the heap.
-std::size_t pageBytes(const report::Page& page) {
-    std::size_t bytes = sizeof(report::Page) + page.fonts.capacity() * sizeof(report::Font) +
-                        page.items.capacity() * sizeof(report::PageItem);
-    for (const report::Font& font : page.fonts) {
-        bytes += font.face.capacity() > 15 ? font.face.capacity() + 1 : 0;
+void fill(const std::filesystem::path& dir, int clients) {
+    store::ThreadState writer(dir);
+    const store::ProcedureFiles files(writer, store::allFiles);
+    driver::File& base = writer.file(store::FileId::Base);
+    driver::File& pairs = writer.file(store::FileId::Podbor);
+    driver::File* const list[] = {&base, &pairs};
+    writer.connection().beginTransaction(list, 10);
+    for (int num = 1; num <= clients; ++num) {
+        store::Base& b = writer.BAS;
+        b.clear();
+        b.NUM = num;
+        b.NOM.setUtf8("Клиентов" + std::to_string(num % 977));
+        b.PRENOM.setUtf8("Иван");
+        b.PAPA.setUtf8("Петрович");
+        b.NUMK.setUtf8("Д-" + std::to_string(num));
+        b.DATA = dates::Date::fromDayNumber(80000 + num % 3000);
+        b.KREDIT = 50000 + (num * 7919) % 200000;
+        b.SKREDIT = 6 + num % 30;
+        b.SOCIAL = static_cast<store::Byte>(1 + num % 2);
+        b.KOLKOM = static_cast<store::Byte>(1 + num % 4);
+        b.ETAG = static_cast<store::Byte>(1 + num % 9);
+        b.REGION.setUtf8("Центральный");
+        b.PLOB = numbers::Decimal::fromUnits(4000 + num % 5000, 2);
+        b.CENAM2 = 700 + num % 300;
+        b.SUM1 = 10000 + num % 5000;
+        base.add();
     }
-    for (const report::PageItem& item : page.items) {
-        bytes += item.text.capacity() > 15 ? item.text.capacity() + 1 : 0;
+    for (int n = 1; n <= Pairs && n * 2 <= clients; ++n) {
+        store::Podbor& p = writer.POD;
+        p.clear();
+        p.N = n;
+        p.NUM1 = 2 * n - 1;
+        p.NUM2 = 2 * n;
+        p.NOM1.setUtf8("Клиентов" + std::to_string(n % 977));
+        p.NOM2.setUtf8("Иванов" + std::to_string(n % 311));
+        p.PRENOM1.setUtf8("Иван");
+        p.PRENOM2.setUtf8("Пётр");
+        p.KOLKOM1 = static_cast<store::Byte>(1 + n % 4);
+        p.KOLKOM2 = static_cast<store::Byte>(1 + n % 3);
+        p.REGION1.setUtf8("Центральный");
+        p.REGION2.setUtf8("Заречный");
+        p.PLOB1 = numbers::Decimal::fromUnits(4000 + n % 5000, 2);
+        p.PLOB2 = numbers::Decimal::fromUnits(3000 + n % 4000, 2);
+        pairs.add();
     }
-    return bytes;
+    writer.connection().commit();
+    if (!writer.error().ok()) {
+        std::fprintf(stderr, "cannot make the bench files: %s\n", writer.error().driverText.c_str());
+        std::abort();
+    }
 }
 
-// A working directory with `clients` clients in the queue, made once per size.
-class QueueFile {
-public:
-    explicit QueueFile(int clients) {
-        m_dir = std::filesystem::temp_directory_path() / ("fund-reports-bench-" + std::to_string(clients));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        store::ThreadState writer(m_dir);
-        const store::ProcedureFiles files(writer, store::Procedure::ReportQueue);
-        driver::File& base = writer.file(store::FileId::Base);
-        driver::File* const list[] = {&base};
-        writer.connection().beginTransaction(list, 10);
-        for (int num = 1; num <= clients; ++num) {
-            store::Base& b = writer.BAS;
-            b.clear();
-            b.NUM = num;
-            b.NOM.setUtf8("Клиентов" + std::to_string(num % 977));
-            b.PRENOM.setUtf8("Иван");
-            b.PAPA.setUtf8("Петрович");
-            b.NUMK.setUtf8("Д-" + std::to_string(num));
-            b.DATA = dates::Date::fromDayNumber(80000 + num % 3000);
-            b.KREDIT = 50000 + (num * 7919) % 200000;
-            b.SKREDIT = 6 + num % 30;
-            b.SOCIAL = static_cast<store::Byte>(1 + num % 2);
-            b.KOLKOM = static_cast<store::Byte>(1 + num % 4);
-            b.ETAG = static_cast<store::Byte>(1 + num % 9);
-            b.REGION.setUtf8("Центральный");
-            b.PLOB = numbers::Decimal::fromUnits(4000 + num % 5000, 2);
-            b.CENAM2 = 700 + num % 300;
-            b.SUM1 = 10000 + num % 5000;
-            base.add();
-        }
-        writer.connection().commit();
-    }
-    ~QueueFile() { std::filesystem::remove_all(m_dir); }
-    QueueFile(const QueueFile&) = delete;
-    QueueFile& operator=(const QueueFile&) = delete;
+bench::SizedDirectories& files() {
+    static bench::SizedDirectories dirs("reports-bench", fill);
+    return dirs;
+}
 
-    const std::filesystem::path& dir() const { return m_dir; }
+std::map<std::string, double>& results() {
+    static std::map<std::string, double> r;
+    return r;
+}
+
+// Answers the preview once its first page is drawn, noting when that was.
+class PreviewTimer {
+public:
+    PreviewTimer() {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+        m_timer.start();
+    }
+    Clock::time_point shownAt;
+    int pages = 0;
 
 private:
-    std::filesystem::path m_dir;
+    void poll() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = dynamic_cast<reports::PreviewWindow*>(widget);
+            if (window == nullptr || !window->isVisible() || window->property("timed").toBool()) {
+                continue;
+            }
+            window->setProperty("timed", true);
+            (void)window->grab(); // the pages shown, painted
+            shownAt = Clock::now();
+            pages = window->pageCount();
+            window->exitPreview();
+        }
+    }
+    QTimer m_timer;
 };
 
-const QueueFile& queueFile(int clients) {
-    static std::map<int, std::unique_ptr<QueueFile>> files;
-    auto& file = files[clients];
-    if (!file) {
-        file = std::make_unique<QueueFile>(clients);
-    }
-    return *file;
+struct RunFigures {
+    double toPreview = 0;
+    double whole = 0;
+    double peakMb = 0;
+    int pages = 0;
+};
+
+RunFigures runForReal(void (*report)(store::ThreadState&), const std::filesystem::path& dir) {
+    store::ThreadState state(dir);
+    PreviewTimer preview;
+    resetPeak();
+    const long before = statusKb("VmRSS:");
+    const auto start = Clock::now();
+    report(state);
+    const auto end = Clock::now();
+    RunFigures f;
+    f.toPreview = std::chrono::duration<double>(preview.shownAt - start).count();
+    f.whole = std::chrono::duration<double>(end - start).count();
+    f.peakMb = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
+    f.pages = preview.pages;
+    return f;
 }
 
-void BM_QueueListPages(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
-    const QueueFile& file = queueFile(clients);
-    const reports::ReportDefinition definition = reports::queueReport();
-    double pages = 0;
-    double seconds = 0;
-    double storedMb = 0;
-    double growthMb = 0;
-    for (auto _ : state) {
-        store::ThreadState thread(file.dir());
-        const store::ProcedureFiles files(thread, definition.procedure);
-        thread.file(definition.primary).sendCommand("QUICKSCAN=on");
-        resetPeak();
-        const long before = residentKb();
-        const auto start = std::chrono::steady_clock::now();
+// The same rows straight from SQLite into the record buffers, laid out into the same pages.
+double rawSelectAndLayout(const reports::ReportDefinition& definition, const std::filesystem::path& dir,
+                          const char* file, const char* sql, int& pages) {
+    store::ThreadState state(dir);
+    driver::RecordBuffer& buffer = definition.primary == store::FileId::Base
+                                       ? static_cast<driver::RecordBuffer&>(state.BAS)
+                                       : static_cast<driver::RecordBuffer&>(state.POD);
+    const driver::FileDeclaration& declaration =
+        definition.primary == store::FileId::Base ? store::Base::declaration() : store::Podbor::declaration();
+    const auto start = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir / file).string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    report::PreviewQueue queue;
+    report::Report layout(definition.layout, state.scope);
+    layout.attach(queue);
+    std::string cp1251;
+    const int fields = static_cast<int>(declaration.fields.size());
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int f = 0; f < fields; ++f) {
+            const driver::FieldDeclaration& field = declaration.fields[static_cast<std::size_t>(f)];
+            if (field.type == driver::FieldType::Text) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, f));
+                text::toCp1251(std::string_view(text ? text : "",
+                                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, f))),
+                               cp1251);
+                buffer.setText(f, cp1251);
+            } else if (field.places > 0) {
+                buffer.setNumber(f,
+                                 std::llround(sqlite3_column_double(stmt, f) * std::pow(10.0, field.places)));
+            } else {
+                buffer.setNumber(f, sqlite3_column_int64(stmt, f));
+            }
+        }
+        layout.printDetail();
+    }
+    layout.endPage();
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    pages = static_cast<int>(queue.size());
+    layout.close();
+    return seconds;
+}
 
-        report::PreviewQueue queue;
-        reports::ReportView view(thread, definition, thread.scope);
+void listReport(benchmark::State& bench, const std::string& name) {
+    const std::filesystem::path dir = files().directory(Clients);
+    const bool queue = name == "queue list";
+    const reports::ReportDefinition definition = queue ? reports::queueReport() : reports::podborReport();
+    const char* sql =
+        queue ? "SELECT * FROM \"Base\" WHERE (\"KREDIT\" <> 0 OR \"SKREDIT\" <> 0 OR \"DATA\" <> 0 OR "
+                "\"SOCIAL\" <> 0 OR \"SD\" <> 0) ORDER BY \"KREDIT\", \"SKREDIT\", \"DATA\", "
+                "\"SOCIAL\", -\"SD\", rowid"
+              : "SELECT * FROM \"Podbor\" WHERE (\"N\" <> 0) ORDER BY \"N\", rowid";
+    RunFigures run;
+    double raw = 0;
+    int rawPages = 0;
+    for (auto _ : bench) {
+        run = runForReal(queue ? reports::ReportQueue : reports::ReportPodbor, dir);
+        raw = rawSelectAndLayout(definition, dir, queue ? "BASE.db" : "PODBOR.db", sql, rawPages);
+        bench.SetIterationTime(run.whole);
+    }
+    if (run.pages != rawPages || run.pages == 0) {
+        bench.SkipWithError("the report and its yardstick made different pages");
+    }
+    auto& r = results();
+    r[name + " preview"] = run.toPreview;
+    r[name + " run"] = run.whole;
+    r[name + " raw"] = raw;
+    r[name + " peak"] = run.peakMb;
+    r[name + " pages"] = run.pages;
+}
+
+// The contract's client through the report's view against one raw keyed lookup.
+void contractLookup(benchmark::State& bench) {
+    const std::filesystem::path dir = files().directory(Clients);
+    store::ThreadState state(dir);
+    const reports::ReportDefinition definition = reports::contractReport();
+    const store::ProcedureFiles opened(state, definition.procedure);
+    expr::Scope scope = state.scope;
+    int numg = 1;
+    scope.bind("NUMG", [&numg] { return expr::Value(static_cast<std::int64_t>(numg)); });
+    double ours = 1e9;
+    for (auto _ : bench) {
+        numg = 1 + (numg * 7919) % Clients;
+        const auto start = Clock::now();
+        reports::ReportView view(state, definition, scope);
         view.open();
-        report::Report report(definition.layout, thread.scope);
-        report.attach(queue);
-        while (view.next() == 0) {
-            report.printDetail();
+        if (view.next() != 0 || state.BAS.NUM.units() != numg) {
+            bench.SkipWithError("the contract's client was not read");
+            break;
         }
-        report.endPage();
-
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::size_t bytes = 0;
-        for (const report::PreviewEntry& entry : queue) {
-            bytes += pageBytes(*report::findPage(entry.PRINTPREVIEWIMAGE));
-        }
-        pages = static_cast<double>(queue.size());
-        storedMb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-        growthMb = static_cast<double>(peakKb() - before) / 1024.0;
-        report.close();
-        thread.file(definition.primary).sendCommand("QUICKSCAN=off");
-        benchmark::DoNotOptimize(pages);
+        ours = std::min(ours, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = pages / seconds;
-    state.counters["stored_MiB"] = storedMb;
-    state.counters["peak_growth_MiB"] = growthMb;
-    // peak growth beyond the stored images, per 1,000 pages
-    state.counters["overhead_MiB_per_1000_pages"] = (growthMb - storedMb) * 1000.0 / pages;
-    std::printf(
-        "queue list, %d clients: %.0f pages, %.0f pages/s, stored page images %.1f MiB, peak grew %.1f MiB "
-        "(%.2f of the stored images)\n",
-        clients, pages, pages / seconds, storedMb, growthMb, growthMb / storedMb);
+
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir / "BASE.db").string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM \"Base\" WHERE \"NUM\" = ? AND \"NUM\" <> 0", -1, &stmt, nullptr);
+    double raw = 1e9;
+    for (int i = 0; i < 2000; ++i) {
+        numg = 1 + (numg * 7919) % Clients;
+        const auto start = Clock::now();
+        sqlite3_bind_int64(stmt, 1, numg);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
+            }
+        }
+        sqlite3_reset(stmt);
+        raw = std::min(raw, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    results()["contract read"] = ours;
+    results()["contract raw"] = raw;
 }
 
-BENCHMARK(BM_QueueListPages)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The contract run for real to its preview, against the pair list over a file of one page.
+void contractPreview(benchmark::State& bench) {
+    const std::filesystem::path dir = files().directory(Clients);
+    const std::filesystem::path onePage = files().directory(8); // four pairs: one page
+    double contract = 1e9;
+    double single = 1e9;
+    for (auto _ : bench) {
+        store::setNumg(numbers::Decimal(Clients / 2));
+        const RunFigures c = runForReal(reports::ReportContract, dir);
+        const RunFigures p = runForReal(reports::ReportPodbor, onePage);
+        if (c.pages != 1 || p.pages != 1) {
+            bench.SkipWithError("a one-page report did not show one page");
+            break;
+        }
+        contract = std::min(contract, c.toPreview);
+        single = std::min(single, p.toPreview);
+        bench.SetIterationTime(c.whole);
+    }
+    results()["contract preview"] = contract;
+    results()["one page preview"] = single;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication application(argc, argv);
+    for (const char* name : {"queue list", "pair list"}) {
+        benchmark::RegisterBenchmark((std::string("Report/") + name).c_str(), listReport, std::string(name))
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Report/contract/ClientRead", contractLookup)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Report/contract/Preview", contractPreview)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    auto& r = results();
+    std::printf("\n%d clients, %d pairs\n", Clients, Pairs);
+    for (const std::string name : {"queue list", "pair list"}) {
+        if (!r.count(name + " run")) {
+            continue;
+        }
+        std::printf("%s: %.0f pages; preview with its first page after %.3f s (goal <= 1 s); run %.3f s, raw "
+                    "select and "
+                    "layout %.3f s, ratio %.2f (goal <= 3); peak memory grew %.1f MB (goal < 100)\n",
+                    name.c_str(), r[name + " pages"], r[name + " preview"], r[name + " run"],
+                    r[name + " raw"], r[name + " run"] / r[name + " raw"], r[name + " peak"]);
+    }
+    if (r.count("contract read")) {
+        std::printf("contract: client read %.1f us, raw keyed lookup %.1f us, ratio %.2f (goal <= 5)\n",
+                    r["contract read"] * 1e6, r["contract raw"] * 1e6,
+                    r["contract read"] / r["contract raw"]);
+    }
+    if (r.count("contract preview")) {
+        std::printf(
+            "contract preview after %.1f ms, a one-page pair list's after %.1f ms, ratio %.2f (goal <= 1, "
+            "within the noise)\n",
+            r["contract preview"] * 1e3, r["one page preview"] * 1e3,
+            r["contract preview"] / r["one page preview"]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -183,6 +183,7 @@ ReportDefinition contractReport() {
     def.primary = store::FileId::Base;
     def.key = store::Base::NUM_KEY;
     def.filter = "BAS:num=numg";
+    def.keyEquals = "numg";
     def.countRecords = false;
     def.errorFile = "Base";
     def.layout = std::move(layout);
@@ -334,6 +335,7 @@ ReportDefinition newContractReport() {
     def.primary = store::FileId::Base;
     def.key = store::Base::NUM_KEY;
     def.filter = "BAS:num=numg";
+    def.keyEquals = "numg";
     def.countRecords = false;
     def.errorFile = "Variant";
     def.joinVariants = true;

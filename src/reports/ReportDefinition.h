@@ -17,6 +17,10 @@ struct ReportDefinition {
     store::FileId primary = store::FileId::Base;
     int key = 0;
     std::string filter; // empty: every record
+    // The scope value (such as "numg") that the key's first field must equal for the filter
+    // to hold: the view then starts at it through the key and stops past it, instead of
+    // filtering every record. Empty: the whole order is read.
+    std::string keyEquals;
     // true: the primary file's record count at the start is 100 %; false: 500
     bool countRecords = true;
     std::string errorFile; // named by message 35

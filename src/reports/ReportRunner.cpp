@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace fund::reports {
@@ -59,6 +60,7 @@ private:
     int m_percent = 0;
     int m_thermometer = 0;
     int m_ticks = 0;
+    bool m_finished = false;
     expr::Scope m_scope;
     std::optional<ReportView> m_view;
     std::optional<report::Report> m_report;
@@ -135,25 +137,30 @@ void ReportRunner::prime() {
     }
     m_report.emplace(m_definition.layout, m_scope);
     m_report->attach(m_queue);
-    m_timer->start(tickMilliseconds);
+    m_timer->start(0); // the next slice as soon as the window has answered its events
 }
 
 void ReportRunner::tick() {
     if (!m_report) {
         return;
     }
-    ++m_ticks;
-    for (int i = 0; i < batchSize; ++i) {
-        m_report->printDetail();
-        const int code = read();
-        if (code != 0) {
-            finish(code == driver::RecordNotAvailable ? store::RequestCompleted : store::RequestCancelled);
-            break;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        ++m_ticks;
+        for (int i = 0; i < batchSize; ++i) {
+            m_report->printDetail();
+            const int code = read();
+            if (code != 0) {
+                finish(code == driver::RecordNotAvailable ? store::RequestCompleted
+                                                          : store::RequestCancelled);
+                break;
+            }
         }
-    }
-    if (runObserver != nullptr && m_window != nullptr && m_window->isVisible()) {
-        runObserver->ticked(*m_window, m_ticks);
-    }
+        if (runObserver != nullptr && m_window != nullptr && m_window->isVisible()) {
+            runObserver->ticked(*m_window, m_ticks);
+        }
+    } while (!m_finished &&
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(sliceMilliseconds));
 }
 
 // One row: 0 when read, 33 at the end, otherwise the error, already reported.
@@ -181,9 +188,10 @@ int ReportRunner::read() {
     return 0;
 }
 
-// The window closes at the next turn of its event loop: between ticks.
+// The window closes at the next turn of its event loop: between slices.
 void ReportRunner::finish(int response) {
     m_response = response;
+    m_finished = true;
     if (m_timer != nullptr) {
         m_timer->stop();
     }

@@ -1,5 +1,6 @@
 #include "reports/ReportView.h"
 
+#include "platform/driver/File.h"
 #include "store/ThreadState.h"
 
 namespace fund::reports {
@@ -22,7 +23,36 @@ bool ReportView::open() {
             ok = false;
         }
     }
+    // only a filter in force may narrow the view down to its key value
+    if (ok && m_filter && !m_definition.keyEquals.empty()) {
+        ok = seekKeyValue();
+    }
     return ok;
+}
+
+bool ReportView::seekKeyValue() {
+    m_keyField = -1;
+    const expr::Scope::Getter* getter = m_scope.find(m_definition.keyEquals);
+    driver::File& file = m_state.file(m_definition.primary);
+    const driver::FileDeclaration& declaration = file.declaration();
+    if (getter == nullptr || m_definition.key < 0 ||
+        static_cast<std::size_t>(m_definition.key) >= declaration.keys.size()) {
+        return true; // read through the filter alone
+    }
+    const int field = declaration.keys[static_cast<std::size_t>(m_definition.key)].parts.front().field;
+    if (declaration.fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text) {
+        return true;
+    }
+    const int places = declaration.fields[static_cast<std::size_t>(field)].places;
+    m_keyValue = (*getter)().toNumber().unitsAt(places);
+    file.buffer().clear();
+    file.buffer().setNumber(field, m_keyValue);
+    file.setKeyValue(m_definition.key);
+    if (!m_state.error().ok()) {
+        return false;
+    }
+    m_keyField = field;
+    return true;
 }
 
 int ReportView::next() {
@@ -46,6 +76,9 @@ int ReportView::nextPrimary() {
         const int code = m_state.error().code;
         if (code != 0) {
             return code;
+        }
+        if (m_keyField >= 0 && file.buffer().number(m_keyField) != m_keyValue) {
+            return driver::RecordNotAvailable; // past the key value: no further record can pass
         }
         if (!m_filter || m_filter->isTrue()) {
             return 0;

@@ -8,6 +8,7 @@
 #include "platform/expr/Scope.h"
 #include "reports/ReportDefinition.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace fund::store {
@@ -28,6 +29,7 @@ public:
     int next();
 
 private:
+    bool seekKeyValue();
     int nextPrimary();
     int firstVariant();
     int nextVariant();
@@ -37,6 +39,8 @@ private:
     const expr::Scope& m_scope;
     std::optional<expr::Expression> m_filter;
     bool m_inVariants = false; // the current client has further variants to read
+    int m_keyField = -1;       // the field the records read must hold m_keyValue in
+    std::int64_t m_keyValue = 0;
 };
 
 } // namespace fund::reports

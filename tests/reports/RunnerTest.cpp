@@ -71,6 +71,21 @@ TEST_F(RunnerTest, AContractForOneClientCountsOneOf500AndStaysAtZeroPercent) {
     EXPECT_FALSE(QFileInfo::exists(printedFile()));
 }
 
+// The contract is found through the client-number key: a number no client has, or one
+// past the last, ends silently like an empty file.
+TEST_F(RunnerTest, AContractForANumberNoClientHasEndsWithoutAPreview) {
+    addQueue(1, 5);
+    addQueue(8, 2);
+    for (int numg : {6, 10, 0}) {
+        store::setNumg(numbers::Decimal(numg));
+        preview.arm(PreviewWatcher::Answer::Exit);
+        reports::ReportContract(*state);
+        EXPECT_EQ(preview.previews(), 0) << numg;
+        EXPECT_EQ(state->CallResponse, store::RequestCancelled) << numg;
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(RunnerTest, MoreRecordsThanExpectedStopAtOneHundredPercent) {
     addQueue(1, 10);
     // another station adds clients after the report has taken its count

@@ -1,16 +1,228 @@
 #include "platform/report/PageStore.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace fund::report {
 
 namespace {
 
+// Stored pages are written, packed, to one temporary file and read back when asked for,
+// so a report of ten thousand pages costs the process a few bytes a page; the pages
+// looked at last stay decoded.
+constexpr std::size_t cachedPages = 16;
+
+class Packer {
+public:
+    void byte(std::uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
+    void number(std::uint64_t v) {
+        while (v >= 0x80) {
+            byte(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        byte(static_cast<std::uint8_t>(v));
+    }
+    template <class T> void raw(T v) {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        m_bytes.append(b, sizeof(T));
+    }
+    void text(const std::string& s) {
+        number(s.size());
+        m_bytes += s;
+    }
+    std::string take() { return std::move(m_bytes); }
+
+private:
+    std::string m_bytes;
+};
+
+class Unpacker {
+public:
+    explicit Unpacker(std::string_view bytes) : m_bytes(bytes) {}
+    bool ok() const { return m_ok; }
+    std::uint8_t byte() {
+        if (m_pos >= m_bytes.size()) {
+            m_ok = false;
+            return 0;
+        }
+        return static_cast<std::uint8_t>(m_bytes[m_pos++]);
+    }
+    std::uint64_t number() {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64 && m_ok; shift += 7) {
+            const std::uint8_t b = byte();
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) {
+                break;
+            }
+        }
+        return v;
+    }
+    template <class T> T raw() {
+        T v{};
+        if (m_pos + sizeof(T) > m_bytes.size()) {
+            m_ok = false;
+            return v;
+        }
+        std::memcpy(&v, m_bytes.data() + m_pos, sizeof(T));
+        m_pos += sizeof(T);
+        return v;
+    }
+    std::string text() {
+        const std::uint64_t size = number();
+        if (!m_ok || size > m_bytes.size() - m_pos) {
+            m_ok = false;
+            return {};
+        }
+        std::string s(m_bytes.substr(m_pos, size));
+        m_pos += size;
+        return s;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+std::string pack(const Page& page) {
+    Packer p;
+    p.byte(static_cast<std::uint8_t>(page.orientation));
+    p.raw(page.sheetWidth);
+    p.raw(page.sheetHeight);
+    p.number(page.fonts.size());
+    for (const Font& font : page.fonts) {
+        p.text(font.face);
+        p.raw(font.size);
+        p.byte(font.bold ? 1 : 0);
+    }
+    p.number(page.items.size());
+    for (const PageItem& item : page.items) {
+        p.byte(static_cast<std::uint8_t>(static_cast<unsigned>(item.kind) | (item.centred ? 0x80u : 0u)));
+        p.number(item.font);
+        p.raw(item.x);
+        p.raw(item.y);
+        p.raw(item.width);
+        p.raw(item.height);
+        p.text(item.text);
+    }
+    return p.take();
+}
+
+std::shared_ptr<const Page> unpack(std::string_view bytes) {
+    Unpacker u(bytes);
+    Page page;
+    page.orientation = static_cast<Orientation>(u.byte());
+    page.sheetWidth = u.raw<double>();
+    page.sheetHeight = u.raw<double>();
+    const std::uint64_t fonts = u.number();
+    for (std::uint64_t i = 0; i < fonts && u.ok(); ++i) {
+        Font font;
+        font.face = u.text();
+        font.size = u.raw<double>();
+        font.bold = u.byte() != 0;
+        page.fonts.push_back(std::move(font));
+    }
+    const std::uint64_t items = u.number();
+    page.items.reserve(u.ok() ? static_cast<std::size_t>(std::min<std::uint64_t>(items, bytes.size())) : 0);
+    for (std::uint64_t i = 0; i < items && u.ok(); ++i) {
+        PageItem item;
+        const std::uint8_t kind = u.byte();
+        item.kind = static_cast<ItemKind>(kind & 0x7F);
+        item.centred = (kind & 0x80) != 0;
+        item.font = static_cast<std::uint16_t>(u.number());
+        item.x = u.raw<float>();
+        item.y = u.raw<float>();
+        item.width = u.raw<float>();
+        item.height = u.raw<float>();
+        item.text = u.text();
+        page.items.push_back(std::move(item));
+    }
+    if (!u.ok()) {
+        return nullptr;
+    }
+    return std::make_shared<const Page>(std::move(page));
+}
+
+struct Stored {
+    long offset = -1;  // in the spill file; -1: held in `bytes`
+    std::string bytes; // when the spill file could not be written
+    std::size_t size = 0;
+};
+
 struct Store {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<const Page>, std::less<>> pages;
+    std::map<std::string, Stored, std::less<>> pages;
+    std::list<std::pair<std::string, std::shared_ptr<const Page>>> cache; // most recent first
+    std::FILE* spill = nullptr;
+    long spillEnd = 0;
     unsigned long long serial = 0;
+
+    ~Store() {
+        if (spill != nullptr) {
+            std::fclose(spill);
+        }
+    }
+
+    // Appends to the spill file; false when there is none or it cannot be written.
+    bool write(const std::string& bytes, long& offset) {
+        if (spill == nullptr) {
+            spill = std::tmpfile(); // removed by the system when closed, even after a crash
+            spillEnd = 0;
+        }
+        if (spill == nullptr || std::fseek(spill, spillEnd, SEEK_SET) != 0 ||
+            std::fwrite(bytes.data(), 1, bytes.size(), spill) != bytes.size()) {
+            return false;
+        }
+        offset = spillEnd;
+        spillEnd += static_cast<long>(bytes.size());
+        return true;
+    }
+
+    std::shared_ptr<const Page> read(const Stored& stored) {
+        if (stored.offset < 0) {
+            return unpack(stored.bytes);
+        }
+        std::string bytes(stored.size, '\0');
+        if (spill == nullptr || std::fseek(spill, stored.offset, SEEK_SET) != 0 ||
+            std::fread(bytes.data(), 1, bytes.size(), spill) != bytes.size()) {
+            return nullptr;
+        }
+        return unpack(bytes);
+    }
+
+    void remember(std::string_view name, std::shared_ptr<const Page> page) {
+        cache.emplace_front(std::string(name), std::move(page));
+        if (cache.size() > cachedPages) {
+            cache.pop_back();
+        }
+    }
+
+    void forget(std::string_view name) {
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            if (it->first == name) {
+                cache.erase(it);
+                return;
+            }
+        }
+    }
+
+    // With no page left the file starts again from its beginning.
+    void reclaim() {
+        if (pages.empty() && spill != nullptr) {
+            std::fclose(spill);
+            spill = nullptr;
+            spillEnd = 0;
+        }
+    }
 };
 
 Store& store() {
@@ -21,13 +233,17 @@ Store& store() {
 } // namespace
 
 std::string storePage(Page page) {
-    page.items.shrink_to_fit();
-    page.fonts.shrink_to_fit();
-    auto shared = std::make_shared<const Page>(std::move(page));
+    std::string bytes = pack(page);
     Store& s = store();
     const std::lock_guard lock(s.mutex);
     std::string name = "page-" + std::to_string(++s.serial);
-    s.pages.emplace(name, std::move(shared));
+    Stored stored;
+    stored.size = bytes.size();
+    if (!s.write(bytes, stored.offset)) {
+        stored.offset = -1;
+        stored.bytes = std::move(bytes);
+    }
+    s.pages.emplace(name, std::move(stored));
     return name;
 }
 
@@ -35,7 +251,20 @@ std::shared_ptr<const Page> findPage(std::string_view name) {
     Store& s = store();
     const std::lock_guard lock(s.mutex);
     const auto found = s.pages.find(name);
-    return found == s.pages.end() ? nullptr : found->second;
+    if (found == s.pages.end()) {
+        return nullptr;
+    }
+    for (auto it = s.cache.begin(); it != s.cache.end(); ++it) {
+        if (it->first == name) {
+            s.cache.splice(s.cache.begin(), s.cache, it);
+            return it->second;
+        }
+    }
+    std::shared_ptr<const Page> page = s.read(found->second);
+    if (page) {
+        s.remember(name, page);
+    }
+    return page;
 }
 
 void discardPage(std::string_view name) {
@@ -44,6 +273,8 @@ void discardPage(std::string_view name) {
     const auto found = s.pages.find(name);
     if (found != s.pages.end()) {
         s.pages.erase(found);
+        s.forget(name);
+        s.reclaim();
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The stored page images of every report in progress, by name. Shared by the whole
-// process and guarded, like a directory of page files would be.
+// process and guarded, like a directory of page files would be. Pages wait packed in a
+// temporary file, so memory does not grow with the pages of a long report; the few
+// looked at last stay decoded.
 
 #include "platform/report/Page.h"
 

@@ -153,6 +153,39 @@ TEST(ReportTest, ClosingDiscardsTheStoredPages) {
     EXPECT_EQ(storedPageCount(), before);
 }
 
+// Pages are kept packed outside the process's memory: every item must come back exactly,
+// also once far more pages than stay decoded have been stored, and after all were discarded.
+TEST(ReportTest, StoredPagesComeBackExactlyWhateverHowManyAreStored) {
+    auto pageNumbered = [](int n) {
+        Page page;
+        page.orientation = n % 2 == 0 ? Orientation::Landscape : Orientation::Portrait;
+        page.sheetWidth = 210.5;
+        page.fonts = {Font{}, Font{"Times New Roman Cyr", 12.5, true}};
+        page.items.push_back(
+            {ItemKind::Text, true, 1, 25.125F, 40.0F, 0, 5.5F, "Страница " + std::to_string(n)});
+        page.items.push_back({ItemKind::Line, false, 0, 0, 297.0F, 180.0F, 0, ""});
+        page.items.push_back({ItemKind::Box, false, 0, 1, 2, 3, 4, std::string(300, 'x')});
+        return page;
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> names;
+        for (int n = 1; n <= 40; ++n) {
+            names.push_back(storePage(pageNumbered(n)));
+        }
+        for (int n : {1, 40, 7, 1}) {
+            const auto page = findPage(names[static_cast<std::size_t>(n - 1)]);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(dumpPage(*page), dumpPage(pageNumbered(n))) << n;
+            EXPECT_EQ(page->sheetWidth, 210.5);
+            EXPECT_EQ(page->items[0].x, 25.125F);
+        }
+        for (const std::string& name : names) {
+            discardPage(name);
+        }
+        EXPECT_EQ(findPage(names.front()), nullptr);
+    }
+}
+
 QString pdfText(const QString& pdf) {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
