@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation poppler-utils
   librsvg2-bin  # renders the 64x64 icon of the desktop entry
+  qt6-l10n-tools qt6-translations-l10n  # lrelease/lupdate for the Russian texts, Qt's own Russian
+  lintian  # checks the Debian package
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,6 +5,7 @@
 #include "platform/driver/File.h"
 #include "platform/numbers/Decimal.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "shell/Messages.h"
 #include "store/ThreadState.h"
@@ -704,7 +705,8 @@ void BrowseEngine::contextMenu() {
     }
     const bool english = m_definition.menu == MenuLanguage::English;
     const MenuCaptions captions = m_definition.menuCaptions.value_or(
-        english ? MenuCaptions{"&Insert", "&Change", "&Delete", "&Select"}
+        english ? MenuCaptions{fund::text::Tr::tr("&Insert"), fund::text::Tr::tr("&Change"),
+                               fund::text::Tr::tr("&Delete"), fund::text::Tr::tr("&Select")}
                 : MenuCaptions{"&Добавить", "&Изменить", "&Удалить", "&Выбрать"});
     const std::string disabled = m_page.empty() ? "~" : "";
     m_list.popupText = captions.insert + "|" + disabled + captions.change + "|" + disabled + captions.remove;

@@ -4,6 +4,7 @@
 #include "platform/driver/FileDeclaration.h"
 #include "platform/numbers/Decimal.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/Tr.h"
 
 namespace fund::engines {
 
@@ -34,10 +35,11 @@ ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::R
             const auto* utf8 = std::get_if<std::string>(&value);
             const auto bytes = text::toCp1251(utf8 ? *utf8 : std::string());
             if (!bytes) {
-                return "The text holds a character the data files cannot store.";
+                return fund::text::Tr::tr("The text holds a character the data files cannot store.");
             }
             if (text::trimRight(*bytes).size() > static_cast<std::size_t>(f.size)) {
-                return "The text is longer than " + std::to_string(f.size) + " characters.";
+                return text::Tr::arg(fund::text::Tr::tr("The text is longer than %1 characters."),
+                                     {std::to_string(f.size)});
             }
             record.setText(field, *bytes);
             return {};
@@ -49,13 +51,13 @@ ui::ValueBinding bindField(const driver::FileDeclaration& declaration, driver::R
             if (f.type == driver::FieldType::Byte) {
                 const std::int64_t units = v.unitsAt(0);
                 if (units < 0 || units > 255) {
-                    return "The value must lie between 0 and 255.";
+                    return fund::text::Tr::tr("The value must lie between 0 and 255.");
                 }
                 record.setNumber(field, units);
                 return {};
             }
             if (!v.fits(f.size, f.places)) {
-                return "The value has more digits than the field holds.";
+                return fund::text::Tr::tr("The value has more digits than the field holds.");
             }
             record.setNumber(field, v.unitsAt(f.places));
             return {};

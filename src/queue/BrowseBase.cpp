@@ -1,6 +1,7 @@
 #include "queue/BrowseBase.h"
 
 #include "engines/BrowseEngine.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/DisplayString.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PushButton.h"
@@ -73,7 +74,7 @@ void addButton(BrowseWindow& window, QHBoxLayout& row, const QString& label, con
 
 void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_ptr<CreditBalance>& balance,
                  const std::shared_ptr<QPointer<ui::DisplayString>>& shown) {
-    window.listBox()->setStatusTip(QStringLiteral("Browsing Records"));
+    window.listBox()->setStatusTip(fund::i18n::Tr::tr("Browsing Records"));
     auto* credit = new QHBoxLayout;
     credit->addWidget(boldRed(
         new ui::DisplayString(QStringLiteral("STRING1"), QStringLiteral("Остаток кредита -"), &window)));

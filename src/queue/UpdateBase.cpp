@@ -1,6 +1,7 @@
 #include "queue/UpdateBase.h"
 
 #include "platform/driver/File.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "queue/NumberNewClient.h"
 #include "reference/BrowseRegion.h"
@@ -103,7 +104,7 @@ FormFieldDeclaration entry(int tab, const char* label, const char* prompt, std::
     f.field = fieldOf(label);
     f.entryLabel = QStringLiteral("BAS:") + QString::fromUtf8(label);
     f.promptLabel = f.entryLabel + QStringLiteral(":PROMPT");
-    f.prompt = QString::fromUtf8(prompt);
+    f.prompt = fund::i18n::Tr::tr(prompt); // the Russian prompts have no entry and stay as they are
     f.picture = std::move(picture);
     f.tab = tab;
     return f;
@@ -124,9 +125,9 @@ std::vector<FormFieldDeclaration> fields() {
         entry(MainTab, "DATA", "Дата контракта:", "@d6."),
         entry(MainTab, "NOM", "Фамилия:", "@s20"),
         entry(MainTab, "PRENOM", "Имя:", "@s20"),
-        entry(MainTab, "PAPA", "Отчетво:", "@s20"),
-        entry(MainTab, "SDIND", "sdind:", "@n1"),
-        entry(MainTab, "IND", "ind:", "@n1"),
+        entry(MainTab, "PAPA", "Отчество:", "@s20"),
+        entry(MainTab, "SDIND", FUND_TRANSLATE_NOOP("Fund", "sdind:"), "@n1"),
+        entry(MainTab, "IND", FUND_TRANSLATE_NOOP("Fund", "ind:"), "@n1"),
         entry(MainTab, "PASE", "№ паспорта:", "@s15"),
         entry(MainTab, "D_PASE", "Дата выдачи:", "@d6."),
         entry(MainTab, "VYDAN", "Кем выдан:", "@s70"),
@@ -210,7 +211,7 @@ engines::FormWindowDeclaration UpdateBaseDeclaration() {
     };
     declaration.okSelected = markHandedOver;
     declaration.label = QStringLiteral("UpdateBase");
-    declaration.caption = QStringLiteral("Update the Base File");
+    declaration.caption = fund::i18n::Tr::tr("Update the Base File");
     declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},
                         {QStringLiteral("TAB:2"), QStringLiteral("Покупаемое жилье")},
                         {QStringLiteral("TAB:3"), QStringLiteral("Сдаваемое жилье")}};

@@ -1,5 +1,6 @@
 #include "reference/BrowseRegion.h"
 
+#include "platform/i18n/Tr.h"
 #include "reference/ReferenceLabels.h"
 #include "reference/UpdateRegion.h"
 #include "store/ThreadState.h"
@@ -20,16 +21,16 @@ engines::BrowseWindowDeclaration BrowseRegionDeclaration() {
         UpdateRegion(state, QApplication::activeWindow());
     };
     declaration.label = QStringLiteral("BrowseRegion");
-    declaration.caption = QStringLiteral("Browse the Region File");
-    declaration.format = "80L(2)|M~region~L(2)@s20@";
-    declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("REG:reg_key")}};
+    declaration.caption = fund::i18n::Tr::tr("Browse the Region File");
+    declaration.format = fund::text::Tr::tr("80L(2)|M~region~L(2)@s20@");
+    declaration.tabs = {{QStringLiteral("TAB:1"), fund::i18n::Tr::tr("REG:reg_key")}};
     declaration.buttons = {
-        {ListButton::Select, labels::select(), QStringLiteral("&Select")},
-        {ListButton::Insert, labels::insert(), QStringLiteral("&Insert")},
-        {ListButton::Change, labels::change(), QStringLiteral("&Change")},
-        {ListButton::Delete, labels::remove(), QStringLiteral("&Delete")},
-        {ListButton::Close, labels::close(), QStringLiteral("Close")},
-        {ListButton::Help, labels::help(), QStringLiteral("Help")},
+        {ListButton::Select, labels::select(), fund::i18n::Tr::tr("&Select")},
+        {ListButton::Insert, labels::insert(), fund::i18n::Tr::tr("&Insert")},
+        {ListButton::Change, labels::change(), fund::i18n::Tr::tr("&Change")},
+        {ListButton::Delete, labels::remove(), fund::i18n::Tr::tr("&Delete")},
+        {ListButton::Close, labels::close(), fund::i18n::Tr::tr("Close")},
+        {ListButton::Help, labels::help(), fund::i18n::Tr::tr("Help")},
     };
     declaration.size = QSize(220, 180);
     return declaration;

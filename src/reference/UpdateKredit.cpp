@@ -1,5 +1,6 @@
 #include "reference/UpdateKredit.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "store/ThreadState.h"
 
@@ -15,7 +16,7 @@ engines::FormWindowDeclaration UpdateKreditDeclaration() {
     declaration.definition.dittoKey = ui::KeyCode::CtrlBackquote;
     declaration.definition.dittoFields = {0};
     declaration.label = QStringLiteral("UpdateKredit");
-    declaration.caption = QStringLiteral("Update the Kredit File");
+    declaration.caption = fund::i18n::Tr::tr("Update the Kredit File");
     declaration.tabCaption = QString();
     declaration.fields = {{0, QStringLiteral("KRE:KREDIT:PROMPT"), QStringLiteral("Кредит:"),
                            QStringLiteral("KRE:KREDIT"), "@n_12"}};

@@ -1,6 +1,7 @@
 #include "reference/UpdateNovoe.h"
 
 #include "engines/RecordFieldBinding.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "reference/BrowseRegion.h"
 #include "store/Globals.h"
@@ -76,7 +77,7 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
         declaration.definition.dittoFields.push_back(field); // the texts have none
     }
     declaration.label = QStringLiteral("UpdateNovoe");
-    declaration.caption = QStringLiteral("Update the Novoe File");
+    declaration.caption = fund::i18n::Tr::tr("Update the Novoe File");
 
     // in window order, which is also the order Tab takes
     declaration.fields.push_back(textField(texts, nameField, "NASVANIEG", "Название:", 0, 5));

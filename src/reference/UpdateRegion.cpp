@@ -1,5 +1,6 @@
 #include "reference/UpdateRegion.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "store/ThreadState.h"
 
@@ -9,19 +10,19 @@ engines::FormWindowDeclaration UpdateRegionDeclaration() {
     engines::FormWindowDeclaration declaration;
     declaration.definition.file = store::FileId::Region;
     declaration.definition.procedure = store::Procedure::UpdateRegion;
-    declaration.definition.insertTitle = "Adding a Region Record";
-    declaration.definition.changeTitle = "Changing a Region Record";
+    declaration.definition.insertTitle = fund::text::Tr::tr("Adding a Region Record");
+    declaration.definition.changeTitle = fund::text::Tr::tr("Changing a Region Record");
     declaration.definition.confirmsDelete = true;
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     declaration.definition.dittoFields = {0};
     declaration.label = QStringLiteral("UpdateRegion");
-    declaration.caption = QStringLiteral("Update the Region File");
-    declaration.tabCaption = QStringLiteral("General");
-    declaration.fields = {{0, QStringLiteral("REG:REGION:PROMPT"), QStringLiteral("region:"),
+    declaration.caption = fund::i18n::Tr::tr("Update the Region File");
+    declaration.tabCaption = fund::i18n::Tr::tr("General");
+    declaration.fields = {{0, QStringLiteral("REG:REGION:PROMPT"), fund::i18n::Tr::tr("region:"),
                            QStringLiteral("REG:REGION"), "@s20"}};
-    declaration.okText = QStringLiteral("OK");
-    declaration.cancelText = QStringLiteral("Cancel");
-    declaration.helpText = QStringLiteral("Help");
+    declaration.okText = fund::i18n::Tr::tr("OK");
+    declaration.cancelText = fund::i18n::Tr::tr("Cancel");
+    declaration.helpText = fund::i18n::Tr::tr("Help");
     declaration.size = QSize(160, 70);
     return declaration;
 }

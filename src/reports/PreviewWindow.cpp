@@ -1,5 +1,6 @@
 #include "reports/PreviewWindow.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/report/PageOutput.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/PopupMenu.h"
@@ -13,6 +14,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +23,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,13 +49,20 @@ struct ZoomLevel {
 };
 
 const ZoomLevel zoomLevels[] = {
-    {"ZOOMNOZOOM", "No &Zoom", "No Zoom", "No Zoom", 0},
-    {"ZOOMPAGEWIDTH", "Page &Width", "Page Width", "Zoom (Page Width)", 0},
-    {"ZOOM50", "&50 Percent", "50%", "Zoom (50%)", 0.5},
-    {"ZOOM75", "&75 Percent", "75%", "Zoom (75%)", 0.75},
-    {"ZOOM100", "&100 Percent", "100%", "Zoom (100%)", 1},
-    {"ZOOM200", "&200 Percent", "200%", "Zoom (200%)", 2},
-    {"ZOOM300", "&300 Percent", "300%", "Zoom (300%)", 3},
+    {"ZOOMNOZOOM", FUND_TRANSLATE_NOOP("Fund", "No &Zoom"), FUND_TRANSLATE_NOOP("Fund", "No Zoom"),
+     FUND_TRANSLATE_NOOP("Fund", "No Zoom"), 0},
+    {"ZOOMPAGEWIDTH", FUND_TRANSLATE_NOOP("Fund", "Page &Width"), FUND_TRANSLATE_NOOP("Fund", "Page Width"),
+     FUND_TRANSLATE_NOOP("Fund", "Zoom (Page Width)"), 0},
+    {"ZOOM50", FUND_TRANSLATE_NOOP("Fund", "&50 Percent"), FUND_TRANSLATE_NOOP("Fund", "50%"),
+     FUND_TRANSLATE_NOOP("Fund", "Zoom (50%)"), 0.5},
+    {"ZOOM75", FUND_TRANSLATE_NOOP("Fund", "&75 Percent"), FUND_TRANSLATE_NOOP("Fund", "75%"),
+     FUND_TRANSLATE_NOOP("Fund", "Zoom (75%)"), 0.75},
+    {"ZOOM100", FUND_TRANSLATE_NOOP("Fund", "&100 Percent"), FUND_TRANSLATE_NOOP("Fund", "100%"),
+     FUND_TRANSLATE_NOOP("Fund", "Zoom (100%)"), 1},
+    {"ZOOM200", FUND_TRANSLATE_NOOP("Fund", "&200 Percent"), FUND_TRANSLATE_NOOP("Fund", "200%"),
+     FUND_TRANSLATE_NOOP("Fund", "Zoom (200%)"), 2},
+    {"ZOOM300", FUND_TRANSLATE_NOOP("Fund", "&300 Percent"), FUND_TRANSLATE_NOOP("Fund", "300%"),
+     FUND_TRANSLATE_NOOP("Fund", "Zoom (300%)"), 3},
 };
 
 const ZoomLevel& levelOf(PreviewWindow::Zoom zoom) {
@@ -75,7 +83,7 @@ ui::ValueBinding intBinding(int& value) {
 
 PreviewWindow::PreviewWindow(const report::PreviewQueue& queue, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PREVIEW:WINDOW"));
-    setWindowTitle(QStringLiteral("Report Preview"));
+    setWindowTitle(fund::i18n::Tr::tr("Report Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     for (const report::PreviewEntry& entry : queue) {
@@ -125,8 +133,7 @@ PreviewWindow::PreviewWindow(const report::PreviewQueue& queue, QWidget* parent)
         m_viewMenu->menuAction()->setEnabled(false);
     } else {
         m_pageSpin->setRange(1, m_pageCount);
-        const QString message =
-            QStringLiteral("Enter a page number from 1 to ") + QString::number(m_pageCount);
+        const QString message = fund::i18n::Tr::tr("Enter a page number from 1 to %1").arg(m_pageCount);
         m_pageSpin->setStatusTip(message);
         m_pageSpin->setToolTip(message);
     }
@@ -140,53 +147,53 @@ void PreviewWindow::buildMenus() {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    QMenu* file = bar->addMenu(fund::i18n::Tr::tr("&File"));
     file->setObjectName(QStringLiteral("FILEMENU"));
-    QAction* print = file->addAction(QStringLiteral("&Print"));
+    QAction* print = file->addAction(fund::i18n::Tr::tr("&Print"));
     print->setObjectName(QStringLiteral("PRINT"));
-    print->setStatusTip(QStringLiteral("Print the report"));
+    print->setStatusTip(fund::i18n::Tr::tr("Print the report"));
     connect(print, &QAction::triggered, this, [this] { this->print(); });
-    QAction* pdf = file->addAction(QStringLiteral("&Save as PDF…"));
+    QAction* pdf = file->addAction(fund::i18n::Tr::tr("&Save as PDF…"));
     pdf->setObjectName(QStringLiteral("SAVEPDF"));
-    pdf->setStatusTip(QStringLiteral("Save the report as a PDF file without printing it"));
+    pdf->setStatusTip(fund::i18n::Tr::tr("Save the report as a PDF file without printing it"));
     connect(pdf, &QAction::triggered, this, [this] { saveAsPdf(); });
-    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    QAction* exit = file->addAction(fund::i18n::Tr::tr("E&xit"));
     exit->setObjectName(QStringLiteral("EXIT"));
-    exit->setStatusTip(QStringLiteral("Exit without printing the report"));
+    exit->setStatusTip(fund::i18n::Tr::tr("Exit without printing the report"));
     connect(exit, &QAction::triggered, this, [this] { exitPreview(); });
 
-    m_viewMenu = bar->addMenu(QStringLiteral("&View"));
+    m_viewMenu = bar->addMenu(fund::i18n::Tr::tr("&View"));
     m_viewMenu->setObjectName(QStringLiteral("VIEWMENU"));
-    m_next = m_viewMenu->addAction(QStringLiteral("&Next Page(s)"));
+    m_next = m_viewMenu->addAction(fund::i18n::Tr::tr("&Next Page(s)"));
     m_next->setObjectName(QStringLiteral("NEXT"));
-    m_next->setStatusTip(QStringLiteral("View the next page or pages of the report"));
+    m_next->setStatusTip(fund::i18n::Tr::tr("View the next page or pages of the report"));
     m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
     m_next->setShortcutContext(Qt::WindowShortcut);
     connect(m_next, &QAction::triggered, this, [this] { nextPages(); });
-    m_previous = m_viewMenu->addAction(QStringLiteral("&Previous Page(s)"));
+    m_previous = m_viewMenu->addAction(fund::i18n::Tr::tr("&Previous Page(s)"));
     m_previous->setObjectName(QStringLiteral("PREVIOUS"));
-    m_previous->setStatusTip(QStringLiteral("View the next page or pages of the report"));
+    m_previous->setStatusTip(fund::i18n::Tr::tr("View the previous page or pages of the report"));
     m_previous->setShortcut(QKeySequence(Qt::Key_PageUp));
     m_previous->setShortcutContext(Qt::WindowShortcut);
     connect(m_previous, &QAction::triggered, this, [this] { previousPages(); });
-    QAction* jump = m_viewMenu->addAction(QStringLiteral("&Jump to a page"));
+    QAction* jump = m_viewMenu->addAction(fund::i18n::Tr::tr("&Jump to a page"));
     jump->setObjectName(QStringLiteral("JUMP"));
-    jump->setStatusTip(QStringLiteral("Jump to a specific page of the report"));
+    jump->setStatusTip(fund::i18n::Tr::tr("Jump to a specific page of the report"));
     connect(jump, &QAction::triggered, this, [this] { jumpToPage(); });
-    QAction* display = m_viewMenu->addAction(QStringLiteral("&Change Display"));
+    QAction* display = m_viewMenu->addAction(fund::i18n::Tr::tr("&Change Display"));
     display->setObjectName(QStringLiteral("CHANGEDISPLAY"));
-    display->setStatusTip(QStringLiteral("Change the number of pages displayed"));
+    display->setStatusTip(fund::i18n::Tr::tr("Change the number of pages displayed"));
     connect(display, &QAction::triggered, this, [this] { changeDisplay(); });
     // the actions' shortcuts work while the window has them, menu or not
     addAction(m_next);
     addAction(m_previous);
 
-    QMenu* zoom = bar->addMenu(QStringLiteral("&Zoom"));
+    QMenu* zoom = bar->addMenu(fund::i18n::Tr::tr("&Zoom"));
     zoom->setObjectName(QStringLiteral("ZOOMMENU"));
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     for (int i = 0; i < static_cast<int>(std::size(zoomLevels)); ++i) {
-        QAction* item = zoom->addAction(QString::fromUtf8(zoomLevels[i].caption));
+        QAction* item = zoom->addAction(fund::i18n::Tr::tr(zoomLevels[i].caption));
         item->setObjectName(QString::fromUtf8(zoomLevels[i].label));
         item->setCheckable(true);
         group->addAction(item);
@@ -208,32 +215,34 @@ QWidget* PreviewWindow::buildToolRow() {
         auto* b = new QToolButton(row);
         b->setObjectName(QString::fromUtf8(label));
         b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(QString::fromUtf8(tip));
-        b->setStatusTip(QString::fromUtf8(tip));
+        b->setToolTip(fund::i18n::Tr::tr(tip));
+        b->setStatusTip(fund::i18n::Tr::tr(tip));
         b->setAutoRaise(true);
         layout->addWidget(b);
         return b;
     };
-    QToolButton* print = button("PRINTBUTTON", QStyle::SP_DialogSaveButton, "Print this report");
+    QToolButton* print =
+        button("PRINTBUTTON", QStyle::SP_DialogSaveButton, FUND_TRANSLATE_NOOP("Fund", "Print this report"));
     // a printer where the desktop theme has one, not the save icon that stands in for it
     print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), print->icon()));
-    print->setText(QStringLiteral("Print"));
+    print->setText(fund::i18n::Tr::tr("Print"));
     connect(print, &QToolButton::clicked, this, [this] { this->print(); });
-    QToolButton* exit =
-        button("EXITBUTTON", QStyle::SP_DialogCloseButton, "Exit without printing the report");
+    QToolButton* exit = button("EXITBUTTON", QStyle::SP_DialogCloseButton,
+                               FUND_TRANSLATE_NOOP("Fund", "Exit without printing the report"));
     connect(exit, &QToolButton::clicked, this, [this] { exitPreview(); });
-    m_zoomButton = button("ZOOMBUTTON", QStyle::SP_FileDialogContentsView, "Zoom in on a page of the report");
+    m_zoomButton = button("ZOOMBUTTON", QStyle::SP_FileDialogContentsView,
+                          FUND_TRANSLATE_NOOP("Fund", "Zoom in on a page of the report"));
     connect(m_zoomButton, &QToolButton::clicked, this, [this] { zoomPopup(); });
 
     auto spin = [&](const char* caption, const char* label, int& value, const char* tip) {
-        auto* text = new QLabel(QString::fromUtf8(caption), row);
+        auto* text = new QLabel(fund::i18n::Tr::tr(caption), row);
         auto* s = new ui::SpinField(QString::fromUtf8(label), row);
         s->setRange(1, 10);
         s->setSingleStep(1);
         s->bind(intBinding(value));
         if (tip != nullptr) {
-            s->setToolTip(QString::fromUtf8(tip));
-            s->setStatusTip(QString::fromUtf8(tip));
+            s->setToolTip(fund::i18n::Tr::tr(tip));
+            s->setStatusTip(fund::i18n::Tr::tr(tip));
         }
         text->setBuddy(s);
         layout->addSpacing(du.toPixelsX(4));
@@ -241,10 +250,12 @@ QWidget* PreviewWindow::buildToolRow() {
         layout->addWidget(s);
         return s;
     };
-    m_pageSpin = spin("&Page:", "CURRENTPAGE", m_current, nullptr);
+    m_pageSpin = spin(FUND_TRANSLATE_NOOP("Fund", "&Page:"), "CURRENTPAGE", m_current, nullptr);
     m_pageSpin->setMinimumWidth(du.toPixelsX(36));
-    m_acrossSpin = spin("&Across:", "PAGESACROSS", m_across, "Select the number of thumbnails in a row");
-    m_downSpin = spin("&Down:", "PAGESDOWN", m_down, "Select the number of thumbnails in a column");
+    m_acrossSpin = spin(FUND_TRANSLATE_NOOP("Fund", "&Across:"), "PAGESACROSS", m_across,
+                        FUND_TRANSLATE_NOOP("Fund", "Select the number of thumbnails in a row"));
+    m_downSpin = spin(FUND_TRANSLATE_NOOP("Fund", "&Down:"), "PAGESDOWN", m_down,
+                      FUND_TRANSLATE_NOOP("Fund", "Select the number of thumbnails in a column"));
     layout->addStretch(1);
 
     connect(m_pageSpin, &ui::SpinField::accepted, this, [this] { showPages(); });
@@ -322,7 +333,7 @@ void PreviewWindow::showThumbnails() {
     }
     layOutThumbnails();
     fillThumbnails();
-    m_zoomLabel->setText(QStringLiteral("No Zoom"));
+    m_zoomLabel->setText(fund::i18n::Tr::tr("No Zoom"));
 }
 
 void PreviewWindow::layOutThumbnails() {
@@ -372,12 +383,10 @@ void PreviewWindow::fillThumbnails() {
         m_next->setEnabled(m_current + shown <= m_pageCount);
     }
     if (shown == 1 || m_current == m_pageCount) {
-        setPageText(QStringLiteral("Page ") + QString::number(m_current) + QStringLiteral(" of ") +
-                    QString::number(m_pageCount));
+        setPageText(fund::i18n::Tr::tr("Page %1 of %2").arg(m_current).arg(m_pageCount));
     } else {
         const int last = std::min(m_current + shown - 1, m_pageCount);
-        setPageText(QStringLiteral("Pages ") + QString::number(m_current) + QStringLiteral("-") +
-                    QString::number(last) + QStringLiteral(" of ") + QString::number(m_pageCount));
+        setPageText(fund::i18n::Tr::tr("Pages %1-%2 of %3").arg(m_current).arg(last).arg(m_pageCount));
     }
 }
 
@@ -395,7 +404,7 @@ void PreviewWindow::showZoomedPage() {
     } else {
         m_zoomArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
-    m_zoomLabel->setText(QString::fromUtf8(level.status));
+    m_zoomLabel->setText(fund::i18n::Tr::tr(level.status));
     m_zoomImage->load(m_names[static_cast<std::size_t>(m_current - 1)]);
     m_zoomImage->setFixedSize(static_cast<int>(m_pageSize.width() * factor),
                               static_cast<int>(m_pageSize.height() * factor));
@@ -403,8 +412,7 @@ void PreviewWindow::showZoomedPage() {
         m_previous->setEnabled(m_current != 1);
         m_next->setEnabled(m_current != m_pageCount);
     }
-    setPageText(QStringLiteral("Page ") + QString::number(m_current) + QStringLiteral(" of ") +
-                QString::number(m_pageCount));
+    setPageText(fund::i18n::Tr::tr("Page %1 of %2").arg(m_current).arg(m_pageCount));
 }
 
 namespace {
@@ -502,7 +510,7 @@ void PreviewWindow::zoomPopup() {
             text += "|";
         }
         text += (static_cast<int>(m_zoom) == i ? "+" : "-");
-        text += zoomLevels[i].popup;
+        text += fund::text::Tr::tr(zoomLevels[i].popup);
         if (i == 0) {
             text += "|-";
         }
@@ -525,10 +533,10 @@ bool PreviewWindow::writePdf(const QString& path) const {
 }
 
 void PreviewWindow::saveAsPdf() {
-    QFileDialog dialog(this, QStringLiteral("Save the Report as PDF"));
+    QFileDialog dialog(this, fund::i18n::Tr::tr("Save the Report as PDF"));
     dialog.setObjectName(QStringLiteral("SAVEPDFDIALOG"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
+    dialog.setNameFilter(fund::i18n::Tr::tr("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -536,7 +544,7 @@ void PreviewWindow::saveAsPdf() {
     }
     const QString path = dialog.selectedFiles().constFirst();
     if (!writePdf(path)) {
-        m_status->showMessage(QStringLiteral("The PDF file could not be written: ") + path);
+        m_status->showMessage(fund::i18n::Tr::tr("The PDF file could not be written: ") + path);
     }
 }
 

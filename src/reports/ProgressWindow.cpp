@@ -1,5 +1,6 @@
 #include "reports/ProgressWindow.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/DialogUnits.h"
 
@@ -13,7 +14,7 @@ namespace fund::reports {
 
 ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PROGRESS"));
-    setWindowTitle(QStringLiteral("Progress..."));
+    setWindowTitle(fund::i18n::Tr::tr("Progress..."));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const ui::DialogUnits du(font());
 
@@ -33,9 +34,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
     m_percentText->setObjectName(QStringLiteral("PROGRESS:PCTTEXT"));
     m_percentText->setAlignment(Qt::AlignCenter);
     m_percentText->setGeometry(du.toPixels(QRect(0, 30, 141, 10)));
-    m_percentText->setText(QStringLiteral("0% Completed"));
+    m_percentText->setText(fund::i18n::Tr::tr("0% Completed"));
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(fund::i18n::Tr::tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("PROGRESS:CANCEL"));
     m_cancel->setAutoDefault(false);
     m_cancel->setGeometry(du.toPixels(QRect(45, 42, 50, 15)));
@@ -54,7 +55,7 @@ void ProgressWindow::showPercent(int percent) {
     static const auto picture = picture::Picture::compile("@N3");
     m_thermometer->setValue(percent);
     m_percentText->setText(QString::fromUtf8(picture->format(numbers::Decimal(percent))) +
-                           QStringLiteral("% Completed"));
+                           fund::i18n::Tr::tr("% Completed"));
     ++m_redraws;
     repaint();
 }

@@ -1,6 +1,8 @@
 #include "reports/ReportRunner.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/report/PagePrinting.h"
+#include "platform/report/PrinterSetup.h"
 #include "platform/report/Report.h"
 #include "platform/report/SharedPrinter.h"
 #include "platform/ui/MessageService.h"
@@ -12,7 +14,9 @@
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -22,15 +26,35 @@
 namespace fund::reports {
 namespace {
 
-// A print job the printer refused must not look like a printed report.
-void reportPrintFailure() {
+// A print job the printer refused must not look like a printed report; the operator may
+// choose another printer (or printing to a PDF file) at once and print again.
+bool offerAnotherPrinter() {
     ui::MessageBoxDeclaration box;
-    box.title = "Print Error";
+    box.title = fund::text::Tr::tr("Print Error");
     box.icon = ui::Icon::Exclamation;
-    box.text = "The report could not be printed: no printer is available or the printer refused the job. "
-               "Choose a printer (or printing to a PDF file) with the printer setup of the File menu and "
-               "print the report again.";
-    ui::messageService().show(box);
+    box.buttons = ui::Yes | ui::No;
+    box.defaultButton = ui::No;
+    box.text =
+        fund::text::Tr::tr("The report could not be printed: no printer is available or the printer refused "
+                           "the job. Choose another printer (or printing to a PDF file) and print the report "
+                           "again?");
+    return ui::messageService().show(box) == ui::Yes;
+}
+
+// Prints on the printer of the printer setup. With none usable yet (nothing installed, or
+// printing to a file without a name) the setup is offered first, so the first print on a
+// fresh desktop asks instead of failing.
+bool printReport(const std::vector<std::string>& names) {
+    QPrinter& printer = report::sharedPrinter();
+    if (!report::printerReady(printer) && !report::ChoosePrinter(QApplication::activeWindow())) {
+        return false;
+    }
+    while (!report::printPages(printer, names)) {
+        if (!offerAnotherPrinter() || !report::ChoosePrinter(QApplication::activeWindow())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -84,7 +108,7 @@ void ReportRunner::run() {
     m_view.emplace(m_state, m_definition, m_scope);
 
     ProgressWindow window;
-    window.setWindowTitle(QStringLiteral("Generating Report"));
+    window.setWindowTitle(fund::i18n::Tr::tr("Generating Report"));
     window.userString()->clear();
     QTimer timer(&window);
     m_window = &window;
@@ -114,13 +138,7 @@ void ReportRunner::run() {
         }
     }
     if (m_report) {
-        m_report->close([](const std::vector<std::string>& names) {
-            const bool printed = report::printPages(report::sharedPrinter(), names);
-            if (!printed) {
-                reportPrintFailure();
-            }
-            return printed;
-        });
+        m_report->close(printReport);
     }
     m_queue.clear();
     m_state.CallResponse = m_response;

@@ -1,6 +1,7 @@
 #include "results/BrowsePodbor.h"
 
 #include "engines/BrowseEngine.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PushButton.h"
 #include "reports/Reports.h"
@@ -58,7 +59,7 @@ engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSel
         {ListButton::Close, QStringLiteral("CLOSE"), QStringLiteral("Закрыть")},
     };
     declaration.addControls = [](engines::BrowseWindow& window, QVBoxLayout& layout) {
-        window.listBox()->setStatusTip(QStringLiteral("Browsing Records"));
+        window.listBox()->setStatusTip(fund::i18n::Tr::tr("Browsing Records"));
         addPrintButton(window, layout);
     };
     declaration.size = QSize(160, 180);

@@ -2,6 +2,7 @@
 
 #include "engines/BrowseEngine.h"
 #include "engines/BrowsePane.h"
+#include "platform/text/Tr.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
@@ -86,7 +87,7 @@ void SelectVariants::build() {
         new ui::PushButton(QStringLiteral("CHANGE:2"), QStringLiteral("&Удалить все варианты клиента"), this);
     auto* insert = new ui::PushButton(QStringLiteral("INSERT:3"), QStringLiteral("&Insert"), this);
     m_change =
-        new ui::PushButton(QStringLiteral("CHANGE:3"), QStringLiteral("&Выбрать варианта для клиента"), this);
+        new ui::PushButton(QStringLiteral("CHANGE:3"), QStringLiteral("&Выбрать вариант для клиента"), this);
     auto* remove = new ui::PushButton(QStringLiteral("DELETE:3"), QStringLiteral("&Delete"), this);
     insert->hide();
     remove->hide();
@@ -127,7 +128,8 @@ void SelectVariants::build() {
                                 bas::KOLKOM, bas::ETAG, bas::REGION, bas::NOW};
     clientList.menu = engines::MenuLanguage::English;
     clientList.menuCaptions =
-        engines::MenuCaptions{"&Insert", "&Выбрать варианта для клиента", "&Delete", "&Select"};
+        engines::MenuCaptions{fund::text::Tr::tr("&Insert"), "&Выбрать вариант для клиента",
+                              fund::text::Tr::tr("&Delete"), fund::text::Tr::tr("&Select")};
     clientList.form = [this](store::ThreadState& state) {
         UpdateBaseVariants::run(state, this);
         m_formReturned = true; // the form changes variants at once, whatever it answers

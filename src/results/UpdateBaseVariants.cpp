@@ -3,6 +3,7 @@
 #include "engines/BrowseEngine.h"
 #include "engines/BrowsePane.h"
 #include "engines/FormEngine.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ListBox.h"
@@ -40,11 +41,11 @@ constexpr QRect cancelAt{192, 164, 45, 14};
 UpdateBaseVariants::UpdateBaseVariants(store::ThreadState& state, QWidget* parent)
     : QDialog(parent), m_state(state) {
     setObjectName(QStringLiteral("UpdateBaseVariants"));
-    setWindowTitle(QStringLiteral("Update the Base File"));
+    setWindowTitle(fund::i18n::Tr::tr("Update the Base File"));
     engines::FormDefinition form;
     form.file = store::FileId::Base;
     form.procedure = store::Procedure::UpdateBaseVariants;
-    form.insertTitle = "Adding a Base Record";
+    form.insertTitle = fund::text::Tr::tr("Adding a Base Record");
     form.changeTitle = "Отобрать вариант";
     form.confirmsDelete = true;
     // a new client is numbered and added before the window opens, as in the client form

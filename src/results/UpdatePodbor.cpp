@@ -1,6 +1,7 @@
 #include "results/UpdatePodbor.h"
 
 #include "engines/FormEngine.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "results/DeletePair.h"
 #include "shell/Messages.h"
@@ -11,18 +12,26 @@
 namespace fund::results {
 namespace {
 
-// "NUM1" -> "num 1:", "CENAM21" -> "cenam 21:": the label in lower case, its number set off.
-QString promptOf(const std::string& label) {
-    std::size_t digits = label.size();
-    while (digits > 0 && label[digits - 1] >= '0' && label[digits - 1] <= '9') {
-        --digits;
-    }
-    QString prompt = QString::fromStdString(label.substr(0, digits)).toLower();
-    if (digits < label.size()) {
-        prompt += QLatin1Char(' ') + QString::fromStdString(label.substr(digits));
-    }
-    return prompt + QLatin1Char(':');
-}
+// The prompts of the pair's fields, in field order: the label in lower case, its number set off.
+constexpr std::array<const char*, 35> prompts = {
+    FUND_TRANSLATE_NOOP("Fund", "n:"),          FUND_TRANSLATE_NOOP("Fund", "num 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "num 2:"),      FUND_TRANSLATE_NOOP("Fund", "data 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "data 2:"),     FUND_TRANSLATE_NOOP("Fund", "numk 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "numk 2:"),     FUND_TRANSLATE_NOOP("Fund", "nom 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "nom 2:"),      FUND_TRANSLATE_NOOP("Fund", "prenom 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "prenom 2:"),   FUND_TRANSLATE_NOOP("Fund", "papa 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "papa 2:"),     FUND_TRANSLATE_NOOP("Fund", "plob 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "plob 2:"),     FUND_TRANSLATE_NOOP("Fund", "cenam 21:"),
+    FUND_TRANSLATE_NOOP("Fund", "cenam 22:"),   FUND_TRANSLATE_NOOP("Fund", "kolkom 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "kolkom 2:"),   FUND_TRANSLATE_NOOP("Fund", "etag 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "etag 2:"),     FUND_TRANSLATE_NOOP("Fund", "region 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "region 2:"),   FUND_TRANSLATE_NOOP("Fund", "sdkolkom 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "sdkolkom 2:"), FUND_TRANSLATE_NOOP("Fund", "sdetag 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "sdetag 2:"),   FUND_TRANSLATE_NOOP("Fund", "sdregion 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "sdregion 2:"), FUND_TRANSLATE_NOOP("Fund", "sdcenam 21:"),
+    FUND_TRANSLATE_NOOP("Fund", "sdcenam 22:"), FUND_TRANSLATE_NOOP("Fund", "sdsum 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "sdsum 2:"),    FUND_TRANSLATE_NOOP("Fund", "sdplob 1:"),
+    FUND_TRANSLATE_NOOP("Fund", "sdplob 2:")};
 
 // The pictures of the pair's fields, in field order.
 constexpr std::array<const char*, 35> pictures = {
@@ -43,11 +52,11 @@ engines::FormWindowDeclaration UpdatePodborDeclaration() {
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     declaration.definition.deleteRecord = DeletePair;
     declaration.label = QStringLiteral("UpdatePodbor");
-    declaration.caption = QStringLiteral("Update the Podbor File");
-    declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("General")},
-                        {QStringLiteral("TAB:2"), QStringLiteral("General (cont.)")},
-                        {QStringLiteral("TAB:3"), QStringLiteral("General (cont. 2 )")},
-                        {QStringLiteral("TAB:4"), QStringLiteral("General (cont. 3 )")}};
+    declaration.caption = fund::i18n::Tr::tr("Update the Podbor File");
+    declaration.tabs = {{QStringLiteral("TAB:1"), fund::i18n::Tr::tr("General")},
+                        {QStringLiteral("TAB:2"), fund::i18n::Tr::tr("General (cont.)")},
+                        {QStringLiteral("TAB:3"), fund::i18n::Tr::tr("General (cont. 2 )")},
+                        {QStringLiteral("TAB:4"), fund::i18n::Tr::tr("General (cont. 3 )")}};
     const auto& fields = store::Podbor::declaration().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int field = static_cast<int>(i);
@@ -55,16 +64,16 @@ engines::FormWindowDeclaration UpdatePodborDeclaration() {
         engines::FormFieldDeclaration f;
         f.field = field;
         f.promptLabel = name + QStringLiteral(":PROMPT");
-        f.prompt = promptOf(fields[i].label);
+        f.prompt = fund::i18n::Tr::tr(prompts.at(i));
         f.entryLabel = name;
         f.picture = pictures.at(i);
         f.tab = field / fieldsPerTab;
         declaration.fields.push_back(std::move(f));
         declaration.definition.dittoFields.push_back(field);
     }
-    declaration.okText = QStringLiteral("OK");
-    declaration.cancelText = QStringLiteral("Cancel");
-    declaration.helpText = QStringLiteral("Help");
+    declaration.okText = fund::i18n::Tr::tr("OK");
+    declaration.cancelText = fund::i18n::Tr::tr("Cancel");
+    declaration.helpText = fund::i18n::Tr::tr("Help");
     declaration.size = QSize(200, 200);
     // The field window shows only behind the refusal: pairs come from the matching run.
     declaration.opened = [](engines::FormDialog& form) {

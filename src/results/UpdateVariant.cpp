@@ -1,5 +1,6 @@
 #include "results/UpdateVariant.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "store/ThreadState.h"
 
@@ -14,23 +15,23 @@ engines::FormWindowDeclaration UpdateVariantDeclaration() {
     engines::FormWindowDeclaration declaration;
     declaration.definition.file = store::FileId::Variant;
     declaration.definition.procedure = store::Procedure::UpdateVariant;
-    declaration.definition.insertTitle = "Adding a Variant Record";
-    declaration.definition.changeTitle = "Changing a Variant Record";
+    declaration.definition.insertTitle = fund::text::Tr::tr("Adding a Variant Record");
+    declaration.definition.changeTitle = fund::text::Tr::tr("Changing a Variant Record");
     declaration.definition.confirmsDelete = false;
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     declaration.definition.dittoFields = {NUM, NASVANIE, CENAM2};
     declaration.label = QStringLiteral("UpdateVariant");
-    declaration.caption = QStringLiteral("Update the Variant File");
-    declaration.tabCaption = QStringLiteral("General");
+    declaration.caption = fund::i18n::Tr::tr("Update the Variant File");
+    declaration.tabCaption = fund::i18n::Tr::tr("General");
     declaration.fields = {
-        {NUM, QStringLiteral("VAR:NUM:PROMPT"), QStringLiteral("num:"), QStringLiteral("VAR:NUM"), "@n4"},
-        {NASVANIE, QStringLiteral("VAR:NASVANIE:PROMPT"), QStringLiteral("nasvanie:"),
+        {NUM, QStringLiteral("VAR:NUM:PROMPT"), fund::i18n::Tr::tr("num:"), QStringLiteral("VAR:NUM"), "@n4"},
+        {NASVANIE, QStringLiteral("VAR:NASVANIE:PROMPT"), fund::i18n::Tr::tr("nasvanie:"),
          QStringLiteral("VAR:NASVANIE"), "@s20"},
-        {CENAM2, QStringLiteral("VAR:CENAM2:PROMPT"), QStringLiteral("cenam 2:"),
+        {CENAM2, QStringLiteral("VAR:CENAM2:PROMPT"), fund::i18n::Tr::tr("cenam 2:"),
          QStringLiteral("VAR:CENAM2"), "@n_5b"},
     };
-    declaration.okText = QStringLiteral("OK");
-    declaration.cancelText = QStringLiteral("Cancel");
+    declaration.okText = fund::i18n::Tr::tr("OK");
+    declaration.cancelText = fund::i18n::Tr::tr("Cancel");
     declaration.size = QSize(173, 84);
     return declaration;
 }

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
-#include "platform/report/SharedPrinter.h"
+#include "platform/i18n/Tr.h"
+#include "platform/report/PrinterSetup.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QStatusBar>
 
 namespace fund::shell {
@@ -27,7 +27,8 @@ MainFrame::MainFrame(std::filesystem::path workingDirectory, QWidget* parent)
 MainFrame::~MainFrame() = default;
 
 QString MainFrame::titleText() {
-    return QStringLiteral("Фонд жилищного строительства, г. Энск, декабрь 2026, разработка: отдел автоматизации");
+    return QStringLiteral(
+        "Фонд жилищного строительства, г. Энск, декабрь 2026, разработка: отдел автоматизации");
 }
 
 QAction* MainFrame::addItem(QMenu* menu, const QString& caption, const QString& hint) {
@@ -40,11 +41,12 @@ QAction* MainFrame::addItem(QMenu* menu, const QString& caption, const QString& 
 void MainFrame::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("Menu-1"));
-    QAction* printer = addItem(file, QStringLiteral("&Установка принтера"), QStringLiteral("Setup Printer"));
+    QAction* printer =
+        addItem(file, QStringLiteral("&Установка принтера"), fund::i18n::Tr::tr("Setup Printer"));
     printer->setObjectName(QStringLiteral("Item-2"));
     connect(printer, &QAction::triggered, this, [this] { setupPrinter(); });
     file->addSeparator();
-    QAction* exit = addItem(file, QStringLiteral("&Выход"), QStringLiteral("Exit this application"));
+    QAction* exit = addItem(file, QStringLiteral("&Выход"), fund::i18n::Tr::tr("Exit this application"));
     exit->setObjectName(QStringLiteral("Item-3"));
     connect(exit, &QAction::triggered, this, [this] { close(); });
 
@@ -64,23 +66,28 @@ void MainFrame::buildMenus() {
     };
     QMenu* base = menuBar()->addMenu(QStringLiteral("&Базовые данные"));
     base->setObjectName(QStringLiteral("Menu-4"));
-    addWindowItems(base, {{FrameItem::Kredit, "&Кредит"}, {FrameItem::Region, "&Районы"}, {FrameItem::Novoe, "&Новые дома"}});
+    addWindowItems(
+        base,
+        {{FrameItem::Kredit, "&Кредит"}, {FrameItem::Region, "&Районы"}, {FrameItem::Novoe, "&Новые дома"}});
     QMenu* current = menuBar()->addMenu(QStringLiteral("&Текущие данные"));
     current->setObjectName(QStringLiteral("Menu-8"));
     addWindowItems(current, {{FrameItem::Base, "&Ввод данных"},
                              {FrameItem::Podbor, "&Подбор цепочки"},
-                             {FrameItem::Variants, "&Подбор нового жилья"}});
+                             {FrameItem::Variants, "Подбор &нового жилья"}});
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Окно"));
     m_windowMenu->setObjectName(QStringLiteral("Menu-12"));
-    m_windowMenu->menuAction()->setStatusTip(QStringLiteral("Create and Arrange windows"));
-    QAction* tile = addItem(m_windowMenu, QStringLiteral("&Часть"), QStringLiteral("Make all open windows visible"));
+    m_windowMenu->menuAction()->setStatusTip(fund::i18n::Tr::tr("Create and Arrange windows"));
+    QAction* tile =
+        addItem(m_windowMenu, QStringLiteral("&Часть"), fund::i18n::Tr::tr("Make all open windows visible"));
     tile->setObjectName(QStringLiteral("Item-13"));
     connect(tile, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    QAction* cascade = addItem(m_windowMenu, QStringLiteral("&Каскад"), QStringLiteral("Stack all open windows"));
+    QAction* cascade =
+        addItem(m_windowMenu, QStringLiteral("&Каскад"), fund::i18n::Tr::tr("Stack all open windows"));
     cascade->setObjectName(QStringLiteral("Item-14"));
     connect(cascade, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    QAction* arrange = addItem(m_windowMenu, QStringLiteral("&Выровнить"), QStringLiteral("Align all window icons"));
+    QAction* arrange =
+        addItem(m_windowMenu, QStringLiteral("&Выровнять"), fund::i18n::Tr::tr("Align all window icons"));
     arrange->setObjectName(QStringLiteral("Item-15"));
     connect(arrange, &QAction::triggered, this, [this] { arrangeIcons(); });
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { listOpenWindows(); });
@@ -91,7 +98,9 @@ void MainFrame::setWindowFactory(FrameItem item, WindowFactory factory) {
     m_items.at(item)->setEnabled(true);
 }
 
-QAction* MainFrame::action(FrameItem item) const { return m_items.at(item); }
+QAction* MainFrame::action(FrameItem item) const {
+    return m_items.at(item);
+}
 
 QMdiSubWindow* MainFrame::startWindow(FrameItem item) {
     const auto factory = m_factories.find(item);
@@ -110,15 +119,13 @@ QMdiSubWindow* MainFrame::startWindow(FrameItem item) {
     // the window opens at the size its child asks for, within the frame: the frame window
     // would otherwise start from the child's bare layout hint
     const QSize decoration = window->size() - child->size();
-    window->resize((wanted + decoration).boundedTo(m_mdi->viewport()->size()).expandedTo(window->minimumSizeHint()));
+    window->resize(
+        (wanted + decoration).boundedTo(m_mdi->viewport()->size()).expandedTo(window->minimumSizeHint()));
     return window;
 }
 
 void MainFrame::setupPrinter() {
-    QPrintDialog dialog(&report::sharedPrinter(), this);
-    dialog.setWindowTitle(QStringLiteral("Setup Printer"));
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.exec(); // the dialog writes the choice into the shared printer
+    report::ChoosePrinter(this);
 }
 
 // Lines the icons of minimised windows up along the bottom of the frame.

@@ -1,6 +1,7 @@
 #include "shell/Messages.h"
 
 #include "platform/driver/Connection.h"
+#include "platform/text/Tr.h"
 #include "platform/ui/MessageService.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::string describe(const driver::ErrorState& e) {
     if (e.code == driver::FileSystemError) {
         return trimmed(e.driverText) + " (" + trimmed(std::to_string(e.driverCode)) + ")";
     }
-    return trimmed(e.text) + " (" + std::to_string(e.code) + ")";
+    return fund::text::Tr::tr(trimmed(e.text).c_str()) + " (" + std::to_string(e.code) + ")";
 }
 
 // Cuts to 150 characters without splitting a UTF-8 sequence.
@@ -66,87 +67,116 @@ struct Message {
 
 // Titles, icons, buttons and stops per number; the texts are joined in messageText().
 constexpr Message messages[] = {
-    {1, "Invalid File", Icon::Exclamation, Button::Ok, Button::Ok, "Invalid File!"},
-    {2, "Invalid Key", Icon::Question, Button::Yes | Button::No, Button::Yes, "Invalid Key!"},
-    {3, "Key Rebuild Error", Icon::Exclamation, Button::Ok, Button::Ok, "Error Rebuilding Key!"},
-    {4, "File Creation Error", Icon::Exclamation, Button::Ok, Button::Ok, "File Creation Error!"},
-    {5, "File Creation Error", Icon::Exclamation, Button::Ok, Button::Ok, "File Creation Error!"},
-    {14, "Record Insert Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {15, "Update Operation Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {16, "Record Update Error", Icon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
+    {1, FUND_TRANSLATE_NOOP("Fund", "Invalid File"), Icon::Exclamation, Button::Ok, Button::Ok,
+     FUND_TRANSLATE_NOOP("Fund", "Invalid File!")},
+    {2, FUND_TRANSLATE_NOOP("Fund", "Invalid Key"), Icon::Question, Button::Yes | Button::No, Button::Yes,
+     FUND_TRANSLATE_NOOP("Fund", "Invalid Key!")},
+    {3, FUND_TRANSLATE_NOOP("Fund", "Key Rebuild Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     FUND_TRANSLATE_NOOP("Fund", "Error Rebuilding Key!")},
+    {4, FUND_TRANSLATE_NOOP("Fund", "File Creation Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     FUND_TRANSLATE_NOOP("Fund", "File Creation Error!")},
+    {5, FUND_TRANSLATE_NOOP("Fund", "File Creation Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     FUND_TRANSLATE_NOOP("Fund", "File Creation Error!")},
+    {14, FUND_TRANSLATE_NOOP("Fund", "Record Insert Error"), Icon::Exclamation, Button::Ok, Button::Ok,
      nullptr},
-    {17, "Delete Operation Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {18, "Record Update Error", Icon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
+    {15, FUND_TRANSLATE_NOOP("Fund", "Update Operation Error"), Icon::Exclamation, Button::Ok, Button::Ok,
      nullptr},
-    {19, "Invalid Request", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {20, "Invalid Request", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {24, "Duplicate Key Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {25, "Auto Increment Error", Icon::Exclamation, Button::Retry | Button::Cancel, Button::Cancel, nullptr},
-    {30, "File Access Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {32, "Confirm Delete", Icon::Question, Button::Ok | Button::Cancel, Button::Cancel, nullptr},
-    {34, "Transaction Framing Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {35, "Record Retrieval Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {36, "View Open Error", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
-    {38, "Record Was Not Updated", Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
+    {16, FUND_TRANSLATE_NOOP("Fund", "Record Update Error"), Icon::Exclamation,
+     Button::Yes | Button::No | Button::Cancel, Button::Cancel, nullptr},
+    {17, FUND_TRANSLATE_NOOP("Fund", "Delete Operation Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
+    {18, FUND_TRANSLATE_NOOP("Fund", "Record Update Error"), Icon::Exclamation,
+     Button::Yes | Button::No | Button::Cancel, Button::Cancel, nullptr},
+    {19, FUND_TRANSLATE_NOOP("Fund", "Invalid Request"), Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
+    {20, FUND_TRANSLATE_NOOP("Fund", "Invalid Request"), Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
+    {24, FUND_TRANSLATE_NOOP("Fund", "Duplicate Key Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
+    {25, FUND_TRANSLATE_NOOP("Fund", "Auto Increment Error"), Icon::Exclamation,
+     Button::Retry | Button::Cancel, Button::Cancel, nullptr},
+    {30, FUND_TRANSLATE_NOOP("Fund", "File Access Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
+    {32, FUND_TRANSLATE_NOOP("Fund", "Confirm Delete"), Icon::Question, Button::Ok | Button::Cancel,
+     Button::Cancel, nullptr},
+    {34, FUND_TRANSLATE_NOOP("Fund", "Transaction Framing Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
+    {35, FUND_TRANSLATE_NOOP("Fund", "Record Retrieval Error"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
+    {36, FUND_TRANSLATE_NOOP("Fund", "View Open Error"), Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
+    {38, FUND_TRANSLATE_NOOP("Fund", "Record Was Not Updated"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
 };
 
-std::string messageText(int number, const std::string& e, const std::string& t1, const std::string& t2) {
-    switch (number) {
-    case 1:
-        return "Error: (" + e + ") accessing " + t1 + ".  Press OK to end this application.";
-    case 2:
-        return t1 + " key file is invalid.  Do you want to rebuild the key?";
-    case 3:
-        return "Error: (" + e + ") repairing key for " + t1 + ".  Press OK to end this application.";
-    case 4:
-        return "Error: (" + e + ") creating " + t1 + ".  Press OK to end this application.";
-    case 5:
-        return "Error: (" + e + ") opening created file:" + t1 + ".  Press OK to end this application.";
-    case 14:
-        return "An error was experienced during the update of record.  Error: " + e + ".";
-    case 15:
-        return "An error (" + e +
-               ") was experienced when attempting to update a record from the file.  Probable Cause: " + t1 +
-               ".";
-    case 16:
-        return "An error was experienced changing this record.  Do you want to try to save again?";
-    case 17:
-        return "An error (" + e + ") was experienced when attempting to delete a record from the file " + t1 +
-               ".";
-    case 18:
-        return "An error was experienced deleting this record.  Do you want to try to save again?";
-    case 19:
-        return "This procedure was called to insert a record, however inserts are not allowed for this "
-               "procedure.  "
-               "Press OK to return to the calling procedure";
-    case 20:
-        return "This procedure was called to change a record, however changes are not allowed for this "
-               "procedure.  "
-               "Press OK to return to the calling procedure";
-    case 24:
-        return "Adding this record creates a duplicate entry for the key:" + t1;
-    case 25:
-        return "Attempts to automatically number this record have failed.  Error: " + e + ".";
-    case 30:
-        return "File (" + t1 + ") could not be opened.  Error: " + e + ".";
-    case 32:
-        return "You've selected to delete the highlighted record.  Press OK to confirm deletion of this "
-               "record.";
-    case 34:
-        return "Error: (" + e + ") attempting to frame the " + lower(t1) + " transaction on " + t2 + ".  " +
-               t1 + " transaction cancelled.";
-    case 35:
-        return "Error: (" + e + ") attempting to access a record from the " + t1 +
-               " file.  Returning to previous window.";
-    case 36:
-        return "Error: (" + e + ") attempting to open the current VIEW. Filter and Range Limits ignored.";
-    case 38:
-        return "This record was changed by another station. Those changes will now be displayed. Use the "
-               "Ditto Button "
-               "or Ctrl+' to recall your changes.";
-    default:
-        return {};
+// The texts per number; %1 is the error description E, %2 and %3 the texts T1 and T2.
+struct MessageText {
+    int number;
+    const char* text;
+};
+
+constexpr MessageText texts[] = {
+    {1, FUND_TRANSLATE_NOOP("Fund", "Error: (%1) accessing %2.  Press OK to end this application.")},
+    {2, FUND_TRANSLATE_NOOP("Fund", "%2 key file is invalid.  Do you want to rebuild the key?")},
+    {3, FUND_TRANSLATE_NOOP("Fund", "Error: (%1) repairing key for %2.  Press OK to end this application.")},
+    {4, FUND_TRANSLATE_NOOP("Fund", "Error: (%1) creating %2.  Press OK to end this application.")},
+    {5,
+     FUND_TRANSLATE_NOOP("Fund", "Error: (%1) opening created file:%2.  Press OK to end this application.")},
+    {14, FUND_TRANSLATE_NOOP("Fund", "An error was experienced during the update of record.  Error: %1.")},
+    {15,
+     FUND_TRANSLATE_NOOP("Fund", "An error (%1) was experienced when attempting to update a record from the "
+                                 "file.  Probable Cause: %2.")},
+    {16, FUND_TRANSLATE_NOOP(
+             "Fund", "An error was experienced changing this record.  Do you want to try to save again?")},
+    {17, FUND_TRANSLATE_NOOP(
+             "Fund", "An error (%1) was experienced when attempting to delete a record from the file %2.")},
+    {18, FUND_TRANSLATE_NOOP(
+             "Fund", "An error was experienced deleting this record.  Do you want to try to save again?")},
+    {19,
+     FUND_TRANSLATE_NOOP("Fund", "This procedure was called to insert a record, however inserts are not "
+                                 "allowed for this procedure.  Press OK to return to the calling procedure")},
+    {20,
+     FUND_TRANSLATE_NOOP("Fund", "This procedure was called to change a record, however changes are not "
+                                 "allowed for this procedure.  Press OK to return to the calling procedure")},
+    {24, FUND_TRANSLATE_NOOP("Fund", "Adding this record creates a duplicate entry for the key:%2")},
+    {25,
+     FUND_TRANSLATE_NOOP("Fund", "Attempts to automatically number this record have failed.  Error: %1.")},
+    {30, FUND_TRANSLATE_NOOP("Fund", "File (%2) could not be opened.  Error: %1.")},
+    {32, FUND_TRANSLATE_NOOP("Fund", "You've selected to delete the highlighted record.  Press OK to confirm "
+                                     "deletion of this record.")},
+    // %4 is T1 in lower case
+    {34,
+     FUND_TRANSLATE_NOOP("Fund", "Error: (%1) attempting to frame the %4 transaction on %3.  %2 transaction "
+                                 "cancelled.")},
+    {35,
+     FUND_TRANSLATE_NOOP("Fund", "Error: (%1) attempting to access a record from the %2 file.  Returning to "
+                                 "previous window.")},
+    {36,
+     FUND_TRANSLATE_NOOP("Fund", "Error: (%1) attempting to open the current VIEW. Filter and Range Limits "
+                                 "ignored.")},
+    // %2 is the recall key of the form that holds the record
+    {38, FUND_TRANSLATE_NOOP("Fund", "This record was changed by another station. Those changes will now be "
+                                     "displayed. Use the Ditto Button or %2 to recall your changes.")},
+};
+
+// The transaction names message 34 is given, so that they are shown translated.
+constexpr const char* transactionNames[] = {FUND_TRANSLATE_NOOP("Fund", "Update"),
+                                            FUND_TRANSLATE_NOOP("Fund", "Delete")};
+
+std::string translatedName(const std::string& name) {
+    for (const char* known : transactionNames) {
+        if (name == known) {
+            return fund::text::Tr::tr(known);
+        }
     }
+    return name;
+}
+
+std::string messageText(int number, const std::string& e, const std::string& t1, const std::string& t2) {
+    for (const MessageText& m : texts) {
+        if (m.number == number) {
+            const std::string name = number == 34 ? translatedName(t1) : t1;
+            return text::Tr::arg(fund::text::Tr::tr(m.text), {e, name, t2, lower(name)});
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -192,11 +222,12 @@ int ShowWarning(const driver::ErrorState& current, int number, std::string_view 
     }
     // every call consumes SavedError, so a saved error is never shown twice
     const std::string e = errorDescription(current);
-    ui::MessageBoxDeclaration box{message->title, message->icon, message->buttons, message->defaultButton,
+    ui::MessageBoxDeclaration box{fund::text::Tr::tr(message->title), message->icon, message->buttons,
+                                  message->defaultButton,
                                   messageText(number, e, trimmed(text1), trimmed(text2))};
     const int answer = ui::messageService().show(box);
     if (message->stop != nullptr && (number != 2 || answer == Button::No)) {
-        ui::messageService().halt(message->stop);
+        ui::messageService().halt(fund::text::Tr::tr(message->stop));
     }
     return number == 2 ? Button::Yes : answer;
 }

@@ -1,3 +1,4 @@
+#include "platform/i18n/Translations.h"
 #include "platform/ui/QtMessageService.h"
 #include "shell/Startup.h"
 #include "shell/Windows.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    fund::i18n::InstallTranslations();
     fund::ui::QtMessageService messages;
     fund::ui::setMessageService(&messages);
     fund::shell::StartupOptions options;

@@ -22,7 +22,8 @@ bool begin(ThreadState& state, std::initializer_list<FileId> ids) {
     for (FileId id : ids) {
         files[n++] = &state.file(id);
     }
-    state.connection().beginTransaction(std::span<driver::File* const>(files.data(), n), GuardedTransactionSeconds);
+    state.connection().beginTransaction(std::span<driver::File* const>(files.data(), n),
+                                        GuardedTransactionSeconds);
     return state.error().ok();
 }
 
@@ -32,16 +33,27 @@ bool commit(ThreadState& state) {
     return state.error().ok();
 }
 
+// The ditto key of the form that changes records of the file, named in message 38.
+std::string_view recallKey(FileId file) {
+    return file == FileId::Base || file == FileId::Kredit ? "Ctrl+`" : "Ctrl+'";
+}
+
 } // namespace
 
 int guardKey(FileId file) {
     switch (file) {
-    case FileId::Base: return Base::NUM_KEY;
-    case FileId::Variant: return Variant::NUM_KEY;
-    case FileId::Novoe: return Novoe::NAS_KEY;
-    case FileId::Region: return Region::REG_KEY;
-    case FileId::Kredit: return Kredit::KRE_KEY;
-    case FileId::Podbor: return Podbor::N_KEY;
+    case FileId::Base:
+        return Base::NUM_KEY;
+    case FileId::Variant:
+        return Variant::NUM_KEY;
+    case FileId::Novoe:
+        return Novoe::NAS_KEY;
+    case FileId::Region:
+        return Region::REG_KEY;
+    case FileId::Kredit:
+        return Kredit::KRE_KEY;
+    case FileId::Podbor:
+        return Podbor::N_KEY;
     }
     return 0;
 }
@@ -61,7 +73,7 @@ int GuardedRewrite(ThreadState& state, FileId id) {
     }
     shell::SaveErrorState(state.connection());
     if (shell::savedError().code == ErrorCode::RecordChangedByAnotherStation) {
-        warn(state, 38);
+        warn(state, 38, recallKey(id));
         // show the other station's version, still watched so a further change is caught too
         file.reget(state.SavedPosition);
         file.watch();

@@ -4,12 +4,14 @@
 #include "ReportFixture.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/report/PageStore.h"
+#include "platform/report/PrinterSetup.h"
 #include "platform/report/SharedPrinter.h"
 #include "reports/ProgressWindow.h"
 #include "reports/ReportDefinition.h"
 #include "reports/Reports.h"
 #include "store/Globals.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
@@ -181,6 +183,75 @@ TEST_F(RunnerTest, AFilterThatCannotBeSetShowsMessage36AndReadsEveryRecord) {
     EXPECT_EQ(messages.shown()[0].title, "View Open Error");
     ASSERT_EQ(preview.previews(), 1);
     EXPECT_EQ(preview.pages().size(), 3u);
+}
+
+// Stands in for the printer setup dialog: counts the calls and makes the printer a PDF file
+// printer writing `file`, or declines like Cancel when `file` is empty.
+class ChooserScript {
+public:
+    explicit ChooserScript(QString file) : m_file(std::move(file)) {
+        report::setPrinterChooser([this](QPrinter& printer) {
+            ++calls;
+            if (m_file.isEmpty()) {
+                return false;
+            }
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_file);
+            return true;
+        });
+    }
+    ~ChooserScript() { report::setPrinterChooser({}); }
+    ChooserScript(const ChooserScript&) = delete;
+    ChooserScript& operator=(const ChooserScript&) = delete;
+    int calls = 0;
+
+private:
+    QString m_file;
+};
+
+TEST_F(RunnerTest, WithNoPrinterUsableTheFirstPrintOffersThePrinterSetupAndPrintsOnTheChoice) {
+    addPairs(2);
+    for (const bool nativeWithoutPrinter : {true, false}) {
+        QPrinter& printer = report::sharedPrinter();
+        printer.setOutputFileName(QString());
+        if (nativeWithoutPrinter) {
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setPrinterName(QStringLiteral("no-such-printer"));
+        }
+        ASSERT_FALSE(report::printerReady(printer));
+        QFile::remove(printedFile());
+        ChooserScript chooser(printedFile());
+        preview.arm(PreviewWatcher::Answer::Print);
+        reports::ReportPodbor(*state);
+        EXPECT_EQ(chooser.calls, 1);
+        EXPECT_EQ(pdfPages(printedFile()).size(), 1);
+        EXPECT_TRUE(messages.shown().empty()) << "no error for a print that went through";
+    }
+}
+
+TEST_F(RunnerTest, DecliningThePrinterSetupPrintsNothingAndReportsNothing) {
+    addPairs(2);
+    report::sharedPrinter().setOutputFileName(QString());
+    ChooserScript chooser{QString()};
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportPodbor(*state);
+    EXPECT_EQ(chooser.calls, 1);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(QFileInfo::exists(printedFile()));
+}
+
+TEST_F(RunnerTest, AfterAFailedJobChoosingAnotherPrinterPrintsTheSameReport) {
+    addPairs(2);
+    report::sharedPrinter().setOutputFileName(
+        QString::fromStdString((dir.path() / "no-such-folder" / "printed.pdf").string()));
+    ChooserScript chooser(printedFile());
+    messages.answer(ui::Yes); // choose another printer
+    preview.arm(PreviewWatcher::Answer::Print);
+    reports::ReportPodbor(*state);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Print Error");
+    EXPECT_EQ(chooser.calls, 1);
+    EXPECT_EQ(pdfPages(printedFile()).size(), 1);
 }
 
 TEST_F(RunnerTest, APrintJobThePrinterRefusesIsReportedAndLeavesThePrinterUsable) {

@@ -217,7 +217,7 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     for (const char* hidden : {"SELECT:2", "INSERT:3", "DELETE:3"}) {
         EXPECT_FALSE(button(w, hidden)->isVisible()) << hidden;
     }
-    EXPECT_EQ(button(w, "CHANGE:3")->text(), QStringLiteral("&Выбрать варианта для клиента"));
+    EXPECT_EQ(button(w, "CHANGE:3")->text(), QStringLiteral("&Выбрать вариант для клиента"));
     EXPECT_TRUE(button(w, "BUTTON7")->isEnabled()) << "the first NewSelection enables it";
     EXPECT_EQ(clients(w), (Strings{"1", "3", "4"}));
     EXPECT_EQ(column(list(w, "BROWSE:1"), 1), (Strings{"Антонов", "Васильев", "Григорьев"}));
@@ -241,7 +241,7 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     readNextMenu(items);
     clickRow(list(w, "BROWSE:1"), 1, Qt::RightButton);
     EXPECT_EQ(items,
-              (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Выбрать варианта для клиента"),
+              (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Выбрать вариант для клиента"),
                            QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select")}));
     items.clear();
     readNextMenu(items);

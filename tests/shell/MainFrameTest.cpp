@@ -1,8 +1,9 @@
+#include "shell/MainFrame.h"
+
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
-#include "shell/MainFrame.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "store/ThreadState.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace fund;
@@ -23,7 +23,9 @@ using shell::MainFrame;
 
 namespace {
 
-QApplication& app() { return fund::testing::qtApp(); }
+QApplication& app() {
+    return fund::testing::qtApp();
+}
 
 struct MenuEntry {
     QString caption;
@@ -81,7 +83,7 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     ASSERT_EQ(current.size(), 3u);
     EXPECT_EQ(current[0].caption, QStringLiteral("&Ввод данных"));
     EXPECT_EQ(current[1].caption, QStringLiteral("&Подбор цепочки"));
-    EXPECT_EQ(current[2].caption, QStringLiteral("&Подбор нового жилья"));
+    EXPECT_EQ(current[2].caption, QStringLiteral("Подбор &нового жилья"));
     for (const auto& e : base) {
         EXPECT_FALSE(e.enabled); // no window registered yet
     }
@@ -92,7 +94,7 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     EXPECT_EQ(window[0].hint, QStringLiteral("Make all open windows visible"));
     EXPECT_EQ(window[1].caption, QStringLiteral("&Каскад"));
     EXPECT_EQ(window[1].hint, QStringLiteral("Stack all open windows"));
-    EXPECT_EQ(window[2].caption, QStringLiteral("&Выровнить"));
+    EXPECT_EQ(window[2].caption, QStringLiteral("&Выровнять"));
     EXPECT_EQ(window[2].hint, QStringLiteral("Align all window icons"));
 }
 

@@ -79,10 +79,9 @@ const MessageCase cases[] = {
      nullptr},
     {36, "", "", "View Open Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") attempting to open the current VIEW. Filter and Range Limits ignored.", nullptr},
-    {38, "", "", "Record Was Not Updated", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {38, "Ctrl+`", "", "Record Was Not Updated", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button "
-     "or "
-     "Ctrl+' to recall your changes.",
+     "or Ctrl+` to recall your changes.",
      nullptr},
 };
 

@@ -1,7 +1,8 @@
+#include "store/Guarded.h"
+
 #include "ChildProcess.h"
 #include "StoreFixture.h"
 #include "platform/driver/FaultInjection.h"
-#include "store/Guarded.h"
 #include "store/OpenFiles.h"
 
 #include <chrono>
@@ -73,6 +74,8 @@ TEST_F(GuardedTest, ChangeByAnotherStationIsShownAndStaysWatched) {
     ASSERT_TRUE(state->BAS.NOM.setUtf8("Мой"));
     EXPECT_EQ(GuardedRewrite(*state, FileId::Base), 2);
     EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Record Was Not Updated"}));
+    // the client form recalls with Ctrl+`, so that is the key the message names
+    EXPECT_NE(messages.shown().back().text.find("Ctrl+` to recall"), std::string::npos);
     EXPECT_EQ(state->BAS.NOM.utf8(), "Чужой"); // the other's version is in the buffer
 
     // still armed: a further change by the other is caught again
@@ -126,8 +129,9 @@ TEST_F(GuardedTest, TransactionThatCannotBeginChangesNothing) {
     EXPECT_EQ(GuardedRewrite(*state, FileId::Base), 1);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
     ASSERT_EQ(titlesShown(), (std::vector<std::string>{"Transaction Framing Error"}));
-    EXPECT_EQ(messages.shown()[0].text, "Error: (database is locked (5)) attempting to frame the update transaction on "
-                                        "Base.  Update transaction cancelled.");
+    EXPECT_EQ(messages.shown()[0].text,
+              "Error: (database is locked (5)) attempting to frame the update transaction on "
+              "Base.  Update transaction cancelled.");
     workstation.wait();
     readClient(*state, 1);
     EXPECT_EQ(state->BAS.NOM.utf8(), "Исходный");
@@ -165,8 +169,9 @@ TEST_F(GuardedTest, FailedVariantDeletionRestoresTheClientAndAllItsVariants) {
     EXPECT_EQ(GuardedDelete(*state, FileId::Base), 1);
     driver::clearFaults(state->connection());
     ASSERT_EQ(titlesShown(), (std::vector<std::string>{"Delete Operation Error"}));
-    EXPECT_EQ(messages.shown()[0].text, "An error (disk I/O error (injected) (10)) was experienced when attempting "
-                                        "to delete a record from the file Variant.");
+    EXPECT_EQ(messages.shown()[0].text,
+              "An error (disk I/O error (injected) (10)) was experienced when attempting "
+              "to delete a record from the file Variant.");
     EXPECT_EQ(base.records(), 1);
     EXPECT_EQ(variantCount(), 3);
 }

@@ -1,5 +1,7 @@
 #include "platform/driver/Errors.h"
 
+#include "platform/text/Tr.h" // marks the texts; messages show them translated
+
 namespace fund::driver {
 
 std::string errorText(int code) {
@@ -7,29 +9,29 @@ std::string errorText(int code) {
     case NoError:
         return {};
     case FileNotFound:
-        return "File Not Found";
+        return FUND_TRANSLATE_NOOP("Fund", "File Not Found");
     case AccessDenied:
-        return "Access Denied";
+        return FUND_TRANSLATE_NOOP("Fund", "Access Denied");
     case FileIsAlreadyLocked:
-        return "File Is Already Locked";
+        return FUND_TRANSLATE_NOOP("Fund", "File Is Already Locked");
     case RecordNotAvailable:
-        return "Record Not Available";
+        return FUND_TRANSLATE_NOOP("Fund", "Record Not Available");
     case RecordNotFound:
-        return "Record Not Found";
+        return FUND_TRANSLATE_NOOP("Fund", "Record Not Found");
     case FileNotOpen:
-        return "File Not Open";
+        return FUND_TRANSLATE_NOOP("Fund", "File Not Open");
     case CreatesDuplicateKey:
-        return "Creates Duplicate Key";
+        return FUND_TRANSLATE_NOOP("Fund", "Creates Duplicate Key");
     case KeyFileMustBeRebuilt:
-        return "Key File Must Be Rebuilt";
+        return FUND_TRANSLATE_NOOP("Fund", "Key File Must Be Rebuilt");
     case InvalidRecordDeclaration:
-        return "Invalid Record Declaration";
+        return FUND_TRANSLATE_NOOP("Fund", "Invalid Record Declaration");
     case FileAlreadyOpen:
-        return "File Already Open";
+        return FUND_TRANSLATE_NOOP("Fund", "File Already Open");
     case RecordChangedByAnotherStation:
-        return "Record Changed By Another Station";
+        return FUND_TRANSLATE_NOOP("Fund", "Record Changed By Another Station");
     case FileSystemError:
-        return "File System Error";
+        return FUND_TRANSLATE_NOOP("Fund", "File System Error");
     default:
         return "Unknown Error " + std::to_string(code);
     }

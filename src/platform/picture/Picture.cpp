@@ -1,6 +1,7 @@
 #include "platform/picture/Picture.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/Tr.h"
 
 #include <cstdint>
 #include <vector>
@@ -398,7 +399,7 @@ ParseResult Picture::parse(std::string_view text) const {
     case Kind::Pattern:
         return parsePattern(text);
     }
-    return refuse("Unknown picture");
+    return refuse(fund::text::Tr::tr("Unknown picture"));
 }
 
 ParseResult Picture::parseNumber(std::string_view text) const {
@@ -406,7 +407,7 @@ ParseResult Picture::parseNumber(std::string_view text) const {
     if (typed.empty()) {
         return accept(numbers::Decimal::fromUnits(0, m_places));
     }
-    const std::string notNumber = quoted(typed) + " is not a number";
+    const std::string notNumber = text::Tr::arg(fund::text::Tr::tr("%1 is not a number"), {quoted(typed)});
     std::string_view rest = typed;
     const bool negative = rest.front() == '-';
     if (negative) {
@@ -452,20 +453,30 @@ ParseResult Picture::parseNumber(std::string_view text) const {
     const bool isZero = significant.empty() && decimals.empty();
 
     if (negative && !m_signed && !isZero) {
-        return refuse("Value " + std::string(typed) + " is negative; the field takes no sign");
+        return refuse(
+            text::Tr::arg(fund::text::Tr::tr("Value %1 is negative; the field takes no sign"), {typed}));
     }
     const int capacity = integerCapacity(negative);
     if (significant.size() > static_cast<std::size_t>(capacity)) {
-        const std::string where = m_places > 0 ? " before the point)" : ")";
-        return refuse("Value " + std::string(typed) + " does not fit the field (at most " +
-                      std::to_string(capacity) + (capacity == 1 ? " digit" : " digits") + where);
+        const char* pattern =
+            m_places > 0
+                ? (capacity == 1
+                       ? FUND_TRANSLATE_NOOP(
+                             "Fund", "Value %1 does not fit the field (at most 1 digit before the point)")
+                       : FUND_TRANSLATE_NOOP(
+                             "Fund", "Value %1 does not fit the field (at most %2 digits before the point)"))
+                : (capacity == 1
+                       ? FUND_TRANSLATE_NOOP("Fund", "Value %1 does not fit the field (at most 1 digit)")
+                       : FUND_TRANSLATE_NOOP("Fund", "Value %1 does not fit the field (at most %2 digits)"));
+        return refuse(text::Tr::arg(fund::text::Tr::tr(pattern), {typed, std::to_string(capacity)}));
     }
     if (decimals.size() > static_cast<std::size_t>(m_places)) {
         if (m_places == 0) {
-            return refuse("Value " + std::string(typed) + " does not fit the field (whole numbers only)");
+            return refuse(text::Tr::arg(
+                fund::text::Tr::tr("Value %1 does not fit the field (whole numbers only)"), {typed}));
         }
-        return refuse("Value " + std::string(typed) + " has too many decimals (at most " +
-                      std::to_string(m_places) + ")");
+        return refuse(text::Tr::arg(fund::text::Tr::tr("Value %1 has too many decimals (at most %2)"),
+                                    {typed, std::to_string(m_places)}));
     }
     std::int64_t units = 0;
     for (char c : significant) {
@@ -483,7 +494,8 @@ ParseResult Picture::parseDate(std::string_view text) const {
     if (typed.empty()) {
         return accept(dates::Date{});
     }
-    const std::string notDate = quoted(typed) + " is not a date (type dd.mm.yyyy)";
+    const std::string notDate =
+        text::Tr::arg(fund::text::Tr::tr("%1 is not a date (type dd.mm.yyyy)"), {quoted(typed)});
     // Splits "d.m.yyyy" into its three runs of digits, or "ddmmyyyy" into 2, 2 and 4.
     std::string_view parts[3];
     if (typed.size() == 8 && typed.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -526,9 +538,10 @@ ParseResult Picture::parseDate(std::string_view text) const {
     }
     const std::string shown = dateText(day, month, year, '.');
     if (month >= 1 && month <= 12 && day >= 1 && day <= dates::daysInMonth(year, month)) {
-        return refuse("Date " + shown + " is outside the calendar (29.12.1800 to 31.12.9999)");
+        return refuse(text::Tr::arg(
+            fund::text::Tr::tr("Date %1 is outside the calendar (29.12.1800 to 31.12.9999)"), {shown}));
     }
-    return refuse("Date " + shown + " does not exist");
+    return refuse(text::Tr::arg(fund::text::Tr::tr("Date %1 does not exist"), {shown}));
 }
 
 ParseResult Picture::parseText(std::string_view text) const {
@@ -541,12 +554,14 @@ ParseResult Picture::parseText(std::string_view text) const {
             continue;
         }
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) >= 0x80) {
-            return refuse("Text is not valid UTF-8");
+            return refuse(fund::text::Tr::tr("Text is not valid UTF-8"));
         }
-        return refuse("The character '" + std::string(c) + "' cannot be stored (it is not in Windows-1251)");
+        return refuse(text::Tr::arg(
+            fund::text::Tr::tr("The character '%1' cannot be stored (it is not in Windows-1251)"), {c}));
     }
     if (text::utf8Length(value) > static_cast<std::size_t>(m_width)) {
-        return refuse("Text is longer than " + std::to_string(m_width) + " characters");
+        return refuse(text::Tr::arg(fund::text::Tr::tr("Text is longer than %1 characters"),
+                                    {std::to_string(m_width)}));
     }
     return accept(std::string(value));
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/EntryField.h"
 
+#include "platform/i18n/Tr.h"
 #include "platform/ui/QtKeys.h"
 
 #include <QApplication>
@@ -119,7 +120,7 @@ bool EntryField::accept() {
             m_own = *parsed;
         }
     } else if (reason.isEmpty()) {
-        reason = QStringLiteral("Invalid entry");
+        reason = fund::i18n::Tr::tr("Invalid entry");
     }
     if (!parsed || !reason.isEmpty()) {
         refuse(typed, reason);

@@ -1,5 +1,7 @@
 #include "platform/ui/QtMessageService.h"
 
+#include "platform/i18n/Tr.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,7 +39,9 @@ int QtMessageService::show(const MessageBoxDeclaration& declaration) {
     // On the heap and watched: a parent that goes while the box runs takes the box with it.
     QPointer<QMessageBox> owned = new QMessageBox(parent);
     QMessageBox& box = *owned;
-    box.setWindowTitle(QString::fromStdString(declaration.title));
+    // a box never shows the program file's name for a title
+    box.setWindowTitle(declaration.title.empty() ? fund::i18n::Tr::tr("Housing fund")
+                                                 : QString::fromStdString(declaration.title));
     box.setText(QString::fromStdString(declaration.text));
     switch (declaration.icon) {
     case Icon::Question:
@@ -79,7 +83,7 @@ int QtMessageService::show(const MessageBoxDeclaration& declaration) {
 }
 
 void QtMessageService::halt(const std::string& text) {
-    show(MessageBoxDeclaration{"Halt", Icon::Exclamation, Ok, Ok, text});
+    show(MessageBoxDeclaration{fund::i18n::Tr::tr("Halt").toStdString(), Icon::Exclamation, Ok, Ok, text});
     runStopHooks();
     std::exit(0);
 }
