@@ -28,6 +28,12 @@ else()
   message(STATUS "rsvg-convert not found: only the scalable icon is installed (scripts/install-deps.sh brings it)")
 endif()
 
+# the contracts' wording, which the fund may edit (a copy in the working directory wins)
+install(FILES ${PROJECT_SOURCE_DIR}/src/reports/templates/contract.txt
+              ${PROJECT_SOURCE_DIR}/src/reports/templates/new-contract.txt
+              ${PROJECT_SOURCE_DIR}/src/reports/templates/README.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/housingfund)
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${FUND_DOC_DIR})
 # read at install time, so documents added later need no new configure
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${FUND_DOC_DIR} FILES_MATCHING PATTERN "*.md")

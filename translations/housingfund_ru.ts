@@ -871,5 +871,9 @@
         <source>Value %1 does not fit the field (at most 1 digit)</source>
         <translation>Значение %1 не помещается в поле (не более 1 цифры)</translation>
     </message>
+    <message>
+        <source>Print the contracts on the fund&apos;s pre-printed forms instead of plain sheets</source>
+        <translation>Печатать договоры на бланках фонда, а не на чистых листах</translation>
+    </message>
 </context>
 </TS>

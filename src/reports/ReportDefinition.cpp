@@ -1,7 +1,9 @@
 #include "reports/ReportDefinition.h"
 
+#include "reports/ContractSheet.h"
 #include "store/Records.h"
 
+#include <atomic>
 #include <utility>
 
 namespace fund::reports {
@@ -51,7 +53,17 @@ ReportLayout landscape(std::string name) {
     return layout;
 }
 
+std::atomic<ContractLayout> chosenContractLayout{ContractLayout::PlainSheet};
+
 } // namespace
+
+ContractLayout contractLayout() {
+    return chosenContractLayout.load();
+}
+
+void setContractLayout(ContractLayout layout) {
+    chosenContractLayout.store(layout);
+}
 
 // The queue list: the pair list's grid, one client a block of three lines.
 ReportDefinition queueReport() {
@@ -179,6 +191,9 @@ ReportDefinition contractReport() {
     layout.footer.controls = {Control::pageCounter(counterPicture, {71, 1, 17, 3}, counterFont)};
 
     ReportDefinition def;
+    if (contractLayout() == ContractLayout::PlainSheet) {
+        layout = ContractSheetLayout(LoadContractTemplate("contract.txt"), false);
+    }
     def.procedure = store::Procedure::ReportContract;
     def.primary = store::FileId::Base;
     def.key = store::Base::NUM_KEY;
@@ -331,6 +346,9 @@ ReportDefinition newContractReport() {
     layout.footer.controls = {Control::pageCounter(counterPicture, {131, 1, 17, 3}, counterFont)};
 
     ReportDefinition def;
+    if (contractLayout() == ContractLayout::PlainSheet) {
+        layout = ContractSheetLayout(LoadContractTemplate("new-contract.txt"), true);
+    }
     def.procedure = store::Procedure::ReportNewContract;
     def.primary = store::FileId::Base;
     def.key = store::Base::NUM_KEY;

@@ -32,6 +32,13 @@ struct ReportDefinition {
 // The estimate that counts as 100 % for a filtered report.
 inline constexpr long filteredEstimate = 500;
 
+// How the two contracts are laid out: on a plain sheet with their captions, wording and
+// signature lines (the default), or as bare values placed for the fund's pre-printed forms.
+// One choice for the whole program, made in the frame's File menu.
+enum class ContractLayout { PlainSheet, PrintedForm };
+ContractLayout contractLayout();
+void setContractLayout(ContractLayout layout);
+
 ReportDefinition queueReport();
 ReportDefinition contractReport();
 ReportDefinition podborReport();

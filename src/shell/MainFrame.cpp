@@ -2,6 +2,7 @@
 
 #include "platform/i18n/Tr.h"
 #include "platform/report/PrinterSetup.h"
+#include "reports/ReportDefinition.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
@@ -45,6 +46,17 @@ void MainFrame::buildMenus() {
         addItem(file, QStringLiteral("&Установка принтера"), fund::i18n::Tr::tr("Setup Printer"));
     printer->setObjectName(QStringLiteral("Item-2"));
     connect(printer, &QAction::triggered, this, [this] { setupPrinter(); });
+    // contracts on a plain sheet unless the fund prints on its pre-printed forms
+    QAction* forms = file->addAction(QStringLiteral("Договоры на &бланке"));
+    forms->setObjectName(QStringLiteral("CONTRACTFORMS"));
+    forms->setCheckable(true);
+    forms->setChecked(reports::contractLayout() == reports::ContractLayout::PrintedForm);
+    forms->setStatusTip(
+        fund::i18n::Tr::tr("Print the contracts on the fund's pre-printed forms instead of plain sheets"));
+    connect(forms, &QAction::toggled, this, [](bool checked) {
+        reports::setContractLayout(checked ? reports::ContractLayout::PrintedForm
+                                           : reports::ContractLayout::PlainSheet);
+    });
     file->addSeparator();
     QAction* exit = addItem(file, QStringLiteral("&Выход"), fund::i18n::Tr::tr("Exit this application"));
     exit->setObjectName(QStringLiteral("Item-3"));

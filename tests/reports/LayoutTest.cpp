@@ -3,10 +3,14 @@
 
 #include "Golden.h"
 #include "ReportFixture.h"
+#include "reports/ContractTemplate.h"
+#include "reports/ReportDefinition.h"
 #include "reports/Reports.h"
 #include "store/Globals.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -40,6 +44,10 @@ bool contains(const std::string& text, const std::string& part) {
 
 class LayoutTest : public ReportTest {
 protected:
+    // the golden contracts of the pre-printed forms unless a test chooses the plain sheet
+    LayoutTest() { reports::setContractLayout(reports::ContractLayout::PrintedForm); }
+    ~LayoutTest() override { reports::setContractLayout(reports::ContractLayout::PlainSheet); }
+
     void fullClient(int num, const char* surname, std::int64_t credit, int term, dates::Date date, int social,
                     int sd) {
         addClient(num, [&](store::Base& b) {
@@ -234,6 +242,69 @@ TEST_F(NewContractTest, KeepsTheClientItStartedWithWhenNumgChangesDuringTheRun) 
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(contains(pages[0], "\"Одинцов\""));
     EXPECT_FALSE(contains(pages[0], "Безвариантов"));
+}
+
+// On a plain sheet: the captions beside the values, the fund's wording with the client's
+// values put in, the signature lines and the page number.
+TEST_F(LayoutTest, ContractOnAPlainSheetHasCaptionsWordingSignaturesAndPageNumber) {
+    reports::setContractLayout(reports::ContractLayout::PlainSheet);
+    fullClient(11, "Соседов", 150000, 24, day(2021, 5, 1), 1, 1);
+    store::setNumg(11);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportContract(*state);
+    ASSERT_EQ(preview.pages().size(), 1u);
+    const std::string& page = preview.pages()[0];
+    EXPECT_TRUE(contains(page, "\"ДОГОВОР № К-11\""));
+    EXPECT_TRUE(contains(page, "\"Паспорт\""));
+    EXPECT_TRUE(contains(page, "гражданин(ка) Соседов Анна Петровна,\""));
+    EXPECT_TRUE(contains(page, "\"паспорт II-АБ 123456, выдан ОВД Центрального района 17.04.2001,"));
+    EXPECT_TRUE(contains(page, "\"150000 руб. на 24 мес.\"")); // values without their padding
+    EXPECT_TRUE(contains(page, "\"Клиент\""));
+    EXPECT_TRUE(contains(page, "\"Стр    1\""));
+    EXPECT_FALSE(contains(page, "?)")) << "every field of the shipped wording is known";
+    testing::expectGolden(golden / "contract-sheet.txt", page);
+}
+
+TEST_F(NewContractTest, OnAPlainSheetEachVariantGivesAContractPageWithItsBuilding) {
+    reports::setContractLayout(reports::ContractLayout::PlainSheet);
+    const auto pages = contractOf(22);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(contains(pages[0], "\"Дом у реки, наб. Речная, 7, цена м² 950 руб.\""));
+    EXPECT_TRUE(contains(pages[1], "«Башня»"));
+    EXPECT_TRUE(contains(pages[1], "\"Стр    2\""));
+    testing::expectGolden(golden / "new-contract-sheet.txt", pages[0] + pages[1]);
+}
+
+TEST(ContractWording, TemplateFieldsBecomeReportFieldsAndUnknownOnesShow) {
+    const reports::ContractTemplate t = reports::ParseContractTemplate(
+        "ДОГОВОР\r\nвторая строка\n---\nпервый\nабзац\n\nвторой {фамилия}\n---\nусловия {дом}\n");
+    EXPECT_EQ(t.title, "ДОГОВОР\nвторая строка");
+    EXPECT_EQ(t.preamble, "первый абзац\n\nвторой {фамилия}");
+    EXPECT_EQ(reports::ReportFields(t.preamble, false), "первый абзац\n\nвторой {BAS:NOM|@s20}");
+    // the client's contract has no building: the field shows as a mistake, never breaks the run
+    EXPECT_EQ(reports::ReportFields(t.terms, false), "условия (дом?)");
+    EXPECT_EQ(reports::ReportFields(t.terms, true), "условия {VAR:NASVANIE|@s20}");
+    EXPECT_EQ(reports::ReportFields("{опечатка} и {", true), "(опечатка?) и {");
+}
+
+TEST_F(LayoutTest, AWordingInTheWorkingDirectoryIsTheOnePrinted) {
+    reports::setContractLayout(reports::ContractLayout::PlainSheet);
+    fullClient(11, "Соседов", 150000, 24, day(2021, 5, 1), 1, 1);
+    // the program runs in its working directory; so does this test, in its own directory
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::filesystem::path own = dir.path() / "contract.txt";
+    {
+        std::ofstream out(own);
+        out << "СВОЙ ДОГОВОР\n---\nС клиентом {фамилия}.\n---\nКонец.\n";
+    }
+    store::setNumg(11);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportContract(*state);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(preview.pages().size(), 1u);
+    EXPECT_TRUE(contains(preview.pages()[0], "\"СВОЙ ДОГОВОР\""));
+    EXPECT_TRUE(contains(preview.pages()[0], "\"С клиентом Соседов.\""));
 }
 
 } // namespace

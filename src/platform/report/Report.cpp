@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/report/PageStore.h"
+#include "platform/report/Paragraph.h"
 #include "platform/text/Cp1251.h"
 
 #include <stdexcept>
@@ -32,24 +33,42 @@ Report::~Report() {
     discard();
 }
 
+Report::Compiled Report::compileField(const Control& control, const std::string& name,
+                                      const std::string& pictureText, const expr::Scope& scope) const {
+    Compiled c;
+    c.control = &control;
+    c.picture = picture::Picture::compile(pictureText);
+    if (!c.picture) {
+        throw std::invalid_argument("report " + m_layout.name + ": unknown picture " + pictureText);
+    }
+    if (control.kind != ControlKind::PageCounter) {
+        const expr::Scope::Getter* getter = scope.find(name);
+        if (getter == nullptr) {
+            throw std::invalid_argument("report " + m_layout.name + ": unknown field " + name);
+        }
+        c.getter = *getter;
+    }
+    return c;
+}
+
 std::vector<Report::Compiled> Report::compile(const Band& band, const expr::Scope& scope) const {
     std::vector<Compiled> compiled;
     for (const Control& control : band.controls) {
         Compiled c;
         c.control = &control;
         if (control.kind == ControlKind::Field || control.kind == ControlKind::PageCounter) {
-            c.picture = picture::Picture::compile(control.picture);
-            if (!c.picture) {
-                throw std::invalid_argument("report " + m_layout.name + ": unknown picture " +
-                                            control.picture);
+            c = compileField(control, control.text, control.picture, scope);
+        } else if (control.kind == ControlKind::Paragraph) {
+            for (ParagraphPiece& piece : parseParagraph(control.text)) {
+                if (piece.field) {
+                    c.pieces.push_back(compileField(control, piece.text, piece.picture, scope));
+                } else {
+                    Compiled literal;
+                    literal.control = &control;
+                    literal.literal = std::move(piece.text);
+                    c.pieces.push_back(std::move(literal));
+                }
             }
-        }
-        if (control.kind == ControlKind::Field) {
-            const expr::Scope::Getter* getter = scope.find(control.text);
-            if (getter == nullptr) {
-                throw std::invalid_argument("report " + m_layout.name + ": unknown field " + control.text);
-            }
-            c.getter = *getter;
         }
         compiled.push_back(std::move(c));
     }
@@ -67,8 +86,7 @@ void Report::printDetail() {
         finishPage();
         startPage();
     }
-    draw(m_detail, m_layout.body.x, m_cursor);
-    m_cursor += m_layout.detail.rect.height;
+    m_cursor += m_layout.detail.rect.height + draw(m_detail, m_layout.body.x, m_cursor);
     m_pageHasDetail = true;
 }
 
@@ -99,12 +117,22 @@ void Report::finishPage() {
     m_pageNames.push_back(std::move(name));
 }
 
-void Report::draw(const std::vector<Compiled>& band, double x, double y) {
+double Report::draw(const std::vector<Compiled>& band, double x, double y) {
+    // paragraphs that grew: their bottom in the band and how much they grew
+    std::vector<std::pair<double, double>> grown;
+    const auto shiftAt = [&grown](double top) {
+        double shift = 0;
+        for (const auto& [bottom, extra] : grown) {
+            shift += top >= bottom - 1e-9 ? extra : 0;
+        }
+        return shift;
+    };
+    double growth = 0;
     for (const Compiled& c : band) {
         const Control& control = *c.control;
         PageItem item;
         item.x = static_cast<float>(x + control.rect.x);
-        item.y = static_cast<float>(y + control.rect.y);
+        item.y = static_cast<float>(y + control.rect.y + shiftAt(control.rect.y));
         item.width = static_cast<float>(control.rect.width);
         item.height = static_cast<float>(control.rect.height);
         switch (control.kind) {
@@ -114,6 +142,15 @@ void Report::draw(const std::vector<Compiled>& band, double x, double y) {
         case ControlKind::Box:
             item.kind = ItemKind::Box;
             break;
+        case ControlKind::Paragraph: {
+            double height = 0;
+            drawParagraph(c, item, height);
+            if (height > control.rect.height) {
+                grown.emplace_back(control.rect.bottom(), height - control.rect.height);
+                growth += height - control.rect.height;
+            }
+            continue;
+        }
         case ControlKind::Text:
         case ControlKind::Field:
         case ControlKind::PageCounter: {
@@ -140,6 +177,42 @@ void Report::draw(const std::vector<Compiled>& band, double x, double y) {
         }
         m_page->items.push_back(std::move(item));
     }
+    return growth;
+}
+
+// The paragraph's text with its fields' values (without their padding), one text item a
+// line; `height` is what its lines take.
+void Report::drawParagraph(const Compiled& c, PageItem item, double& height) {
+    const Control& control = *c.control;
+    std::string text;
+    for (const Compiled& piece : c.pieces) {
+        if (piece.picture) {
+            const std::string value = piece.picture->format(pictureValue(piece.getter()));
+            const std::size_t first = value.find_first_not_of(' ');
+            text += first == std::string::npos ? std::string()
+                                               : value.substr(first, value.find_last_not_of(' ') - first + 1);
+        } else {
+            text += piece.literal;
+        }
+    }
+    const Font& font = control.font ? *control.font : m_layout.defaultFont;
+    const double lineHeight = naturalTextHeight(font);
+    item.kind = ItemKind::Text;
+    item.font = m_page->fontIndex(font);
+    item.centred = control.centred;
+    item.height = static_cast<float>(lineHeight);
+    const float top = item.y;
+    int row = 0;
+    for (std::string& line : wrapLines(text, charactersPerLine(control.rect.width, font))) {
+        if (!isBlank(line)) {
+            PageItem one = item;
+            one.y = top + static_cast<float>(row * lineHeight);
+            one.text = std::move(line);
+            m_page->items.push_back(std::move(one));
+        }
+        ++row;
+    }
+    height = row * lineHeight;
 }
 
 bool Report::close(const Printer& printer) {

@@ -55,12 +55,18 @@ private:
         const Control* control = nullptr;
         std::optional<picture::Picture> picture;
         expr::Scope::Getter getter;
+        std::string literal;          // a paragraph's piece of constant text
+        std::vector<Compiled> pieces; // a paragraph's literals and fields, in order
     };
 
     std::vector<Compiled> compile(const Band& band, const expr::Scope& scope) const;
     void startPage();
     void finishPage();
-    void draw(const std::vector<Compiled>& band, double x, double y);
+    // Draws the band at (x, y); returns how much its paragraphs made it grow.
+    double draw(const std::vector<Compiled>& band, double x, double y);
+    void drawParagraph(const Compiled& c, PageItem item, double& height);
+    Compiled compileField(const Control& control, const std::string& name, const std::string& picture,
+                          const expr::Scope& scope) const;
     void discard();
 
     ReportLayout m_layout;

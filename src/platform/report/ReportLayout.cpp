@@ -48,6 +48,12 @@ Control Control::pageCounter(std::string picture, RectMm rect, std::optional<Fon
     return c;
 }
 
+Control Control::paragraph(std::string text, RectMm rect, std::optional<Font> font, bool centred) {
+    Control c = constant(std::move(text), rect, std::move(font), centred);
+    c.kind = ControlKind::Paragraph;
+    return c;
+}
+
 double ReportLayout::sheetWidth() const {
     return orientation == Orientation::Landscape ? paperHeight : paperWidth;
 }

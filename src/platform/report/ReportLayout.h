@@ -31,10 +31,13 @@ struct RectMm {
     double bottom() const { return y + height; }
 };
 
-enum class ControlKind { Text, Field, Line, Box, PageCounter };
+enum class ControlKind { Text, Field, Line, Box, PageCounter, Paragraph };
 
 // A width or height of 0 for a text, field or counter means the natural size of its
 // content. A line is drawn from (x, y) over its width or its height, whichever is not 0.
+// A paragraph's text holds fields written {NAME|PICTURE} and runs in lines over its width
+// (Paragraph.h); when it needs more height than its own, everything of the band below it
+// moves down by the difference, and the band grows with it.
 struct Control {
     ControlKind kind = ControlKind::Text;
     RectMm rect;
@@ -49,6 +52,8 @@ struct Control {
     static Control line(double x, double y, double width, double height);
     static Control box(RectMm rect);
     static Control pageCounter(std::string picture, RectMm rect, std::optional<Font> font = {});
+    static Control paragraph(std::string text, RectMm rect, std::optional<Font> font = {},
+                             bool centred = false);
 };
 
 struct Band {

@@ -6,6 +6,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/PagePrinting.h"
 #include "platform/report/PageStore.h"
+#include "platform/report/Paragraph.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -257,6 +258,42 @@ TEST(ReportTest, APageLargerThanItsSheetIsScaledToFitWhole) {
     EXPECT_NEAR(scale, 210.0 / 235.0, 1e-9);
     // the box at 225..230 mm lands inside the sheet
     EXPECT_NE(image.pixelColor(30, static_cast<int>(227 * scale)), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace fund::report
+
+namespace fund::report {
+namespace {
+
+TEST(Paragraph, LinesBreakAtBlanksWithinTheWidth) {
+    struct Case {
+        const char* text;
+        std::size_t perLine;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"один два три", 7, {"один", "два три"}},
+        {"один два три", 8, {"один два", "три"}}, // a blank right at the width still breaks
+        {"один два", 8, {"один два"}},            // exactly the width
+        {"слишкомдлинноеслово", 8, {"слишкомд", "линноесл", "ово"}}, // a word longer than the line is cut
+        {"первый\n\nвторой", 20, {"первый", "", "второй"}},          // lines of the text stay
+        {"  Иванов   Анна  ", 20, {"Иванов Анна"}},                  // empty values leave no gaps
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapLines(c.text, c.perLine), c.lines) << c.text;
+    }
+}
+
+TEST(Paragraph, FieldsAreReadFromBracesWithAPicture) {
+    const auto pieces = parseParagraph("№ {BAS:NUMK|@s10} от {BAS:DATA|@d6.}, {не поле}");
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_TRUE(pieces[1].field);
+    EXPECT_EQ(pieces[1].text, "BAS:NUMK");
+    EXPECT_EQ(pieces[1].picture, "@s10");
+    EXPECT_EQ(pieces[3].text, "BAS:DATA");
+    EXPECT_FALSE(pieces[4].field);
+    EXPECT_EQ(pieces[4].text, ", {не поле}");
 }
 
 } // namespace
