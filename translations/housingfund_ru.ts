@@ -161,7 +161,7 @@
     </message>
     <message>
         <source>OK</source>
-        <translation>ОК</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Jump to a Report Page</source>
@@ -669,7 +669,7 @@
     </message>
     <message>
         <source>Error: (%1) accessing %2.  Press OK to end this application.</source>
-        <translation>Ошибка (%1) при обращении к файлу %2. Нажмите ОК, чтобы завершить программу.</translation>
+        <translation>Ошибка (%1) при обращении к файлу %2. Нажмите OK, чтобы завершить программу.</translation>
     </message>
     <message>
         <source>%2 key file is invalid.  Do you want to rebuild the key?</source>
@@ -677,15 +677,15 @@
     </message>
     <message>
         <source>Error: (%1) repairing key for %2.  Press OK to end this application.</source>
-        <translation>Ошибка (%1) при перестройке ключа файла %2. Нажмите ОК, чтобы завершить программу.</translation>
+        <translation>Ошибка (%1) при перестройке ключа файла %2. Нажмите OK, чтобы завершить программу.</translation>
     </message>
     <message>
         <source>Error: (%1) creating %2.  Press OK to end this application.</source>
-        <translation>Ошибка (%1) при создании файла %2. Нажмите ОК, чтобы завершить программу.</translation>
+        <translation>Ошибка (%1) при создании файла %2. Нажмите OK, чтобы завершить программу.</translation>
     </message>
     <message>
         <source>Error: (%1) opening created file:%2.  Press OK to end this application.</source>
-        <translation>Ошибка (%1) при открытии созданного файла:%2. Нажмите ОК, чтобы завершить программу.</translation>
+        <translation>Ошибка (%1) при открытии созданного файла:%2. Нажмите OK, чтобы завершить программу.</translation>
     </message>
     <message>
         <source>An error was experienced during the update of record.  Error: %1.</source>
@@ -709,11 +709,11 @@
     </message>
     <message>
         <source>This procedure was called to insert a record, however inserts are not allowed for this procedure.  Press OK to return to the calling procedure</source>
-        <translation>В этом окне записи не добавляются. Нажмите ОК, чтобы вернуться.</translation>
+        <translation>В этом окне записи не добавляются. Нажмите OK, чтобы вернуться.</translation>
     </message>
     <message>
         <source>This procedure was called to change a record, however changes are not allowed for this procedure.  Press OK to return to the calling procedure</source>
-        <translation>В этом окне записи не изменяются. Нажмите ОК, чтобы вернуться.</translation>
+        <translation>В этом окне записи не изменяются. Нажмите OK, чтобы вернуться.</translation>
     </message>
     <message>
         <source>Adding this record creates a duplicate entry for the key:%2</source>
@@ -729,7 +729,7 @@
     </message>
     <message>
         <source>You&apos;ve selected to delete the highlighted record.  Press OK to confirm deletion of this record.</source>
-        <translation>Выбрано удаление выделенной записи. Нажмите ОК, чтобы удалить её.</translation>
+        <translation>Выбрано удаление выделенной записи. Нажмите OK, чтобы удалить её.</translation>
     </message>
     <message>
         <source>Error: (%1) attempting to frame the %4 transaction on %3.  %2 transaction cancelled.</source>

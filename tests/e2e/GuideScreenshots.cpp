@@ -6,6 +6,7 @@
 #include "DemoSample.h"
 #include "DemoWriter.h"
 #include "engines/BrowseWindow.h"
+#include "platform/i18n/Translations.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/QtMessageService.h"
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +76,21 @@ void press(QWidget* window, const char* label) {
         button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
 }
 
+// Runs `action` from the event loop, so that a dialog it opens runs its own loop outside this step.
+void later(std::function<void()> action) {
+    QTimer::singleShot(0, qApp, std::move(action));
+}
+
+void answer(QWidget* box, QMessageBox::StandardButton button) {
+    auto* messageBox = qobject_cast<QMessageBox*>(box);
+    if (messageBox == nullptr || messageBox->button(button) == nullptr) {
+        std::fprintf(stderr, "no message box to answer\n");
+        failed = true;
+        return;
+    }
+    messageBox->button(button)->click();
+}
+
 void showTab(QWidget* window, int tab) {
     if (auto* sheet = window == nullptr ? nullptr : window->findChild<fund::ui::Sheet*>()) {
         sheet->selectTab(tab);
@@ -123,7 +141,19 @@ std::vector<std::function<void(MainFrame&)>> script() {
         [](MainFrame& f) {
             grab(QStringLiteral("guide-regions.png"), onScreen(f.mdiArea()->activeSubWindow()));
         },
+        // a standard message: the district form asks before it deletes
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "DELETE:3"); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-message.png"), onScreen(front(f))); },
+        [](MainFrame& f) { answer(front(f), QMessageBox::Cancel); },
         [](MainFrame& f) { closeChildren(f); },
+
+        [](MainFrame& f) { later([&f] { f.findChild<QAction*>(QStringLiteral("Item-2"))->trigger(); }); },
+        [](MainFrame& f) { grab(QStringLiteral("guide-printer-setup.png"), onScreen(front(f))); },
+        [](MainFrame& f) {
+            if (auto* dialog = qobject_cast<QDialog*>(front(f))) {
+                dialog->reject();
+            }
+        },
 
         [](MainFrame& f) { openChild(f, FrameItem::Novoe); },
         [](MainFrame& f) {
@@ -173,6 +203,7 @@ std::vector<std::function<void(MainFrame&)>> script() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    fund::i18n::InstallTranslations(QLocale(QLocale::Russian, QLocale::Russia)); // the guide is Russian
     if (argc < 2) {
         std::fprintf(stderr, "usage: guide_screenshots OUTPUT_DIR [WORKING_DIR]\n");
         return 2;

@@ -4,6 +4,7 @@
 // Run it under Xvfb (xvfb-run) so the windows are drawn as on a desktop.
 
 #include "ReportFixture.h"
+#include "platform/i18n/Translations.h"
 #include "reports/PreviewWindow.h"
 #include "reports/Reports.h"
 #include "store/Globals.h"
@@ -77,6 +78,7 @@ bool grab(reports::PreviewWindow& window, const QString& file) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    fund::i18n::InstallTranslations(QLocale(QLocale::Russian, QLocale::Russia)); // the guide is Russian
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(out);
 
