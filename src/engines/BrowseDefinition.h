@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace fund::store {
 class ThreadState;
 }
@@ -47,6 +49,10 @@ struct BrowseDefinition {
     bool sharesFiles = false;
     // The list's form, called with CallRequest set; it leaves CallResponse.
     std::function<void(store::ThreadState&)> form;
+    // In place of `form`: opens the form on `owner`, the list's window, and returns at once;
+    // `done` runs once the form has ended (at once when it ends without a window), so
+    // the other windows go on meanwhile.
+    std::function<void(store::ThreadState&, QWidget* owner, std::function<void()> done)> startForm;
     // For a list limited to the records of a parent: the parent key value it depends on
     // now. When it differs from the one the page was filled for, the page starts again.
     std::function<std::string(store::ThreadState&)> rangeValue;

@@ -11,6 +11,7 @@
 #include "store/ThreadState.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -48,6 +49,25 @@ std::string utf8Of(char32_t c) {
     }
     return s;
 }
+
+std::int64_t steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Counts the events being served, so a timer that fires inside one (a menu's or a box's
+// loop) leaves the list alone.
+class Serving {
+public:
+    explicit Serving(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Serving() { --m_depth; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+
+private:
+    int& m_depth;
+};
 
 std::int64_t powerOfTen(int places) {
     std::int64_t p = 1;
@@ -252,15 +272,31 @@ void BrowseEngine::PostSelectionOnce() {
     m_listBox.postEvent(ui::ListBoxEvent{ListAction::NewSelection, KeyCode::None, 0, 0});
 }
 
-void BrowseEngine::CallForm(int request) {
+void BrowseEngine::CallForm(int request, std::function<void()> then) {
     m_state.CallRequest = request;
-    if (m_definition.form) {
-        m_inForm = true;
-        m_definition.form(m_state);
-        m_inForm = false;
+    m_inForm = true;
+    if (m_definition.startForm) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_definition.startForm(m_state, m_host.formOwner(), [this, alive, then = std::move(then)] {
+            if (!alive.expired()) {
+                formEnded(then);
+            }
+        });
+        return;
     }
+    if (m_definition.form) {
+        m_definition.form(m_state);
+    }
+    formEnded(then);
+}
+
+void BrowseEngine::formEnded(const std::function<void()>& then) {
+    m_inForm = false;
     m_list.response = m_state.CallResponse;
     ReopenView();
+    if (then) {
+        then();
+    }
     for (const ui::ListBoxEvent& event : std::exchange(m_waiting, {})) {
         m_listBox.postEvent(event);
     }
@@ -569,6 +605,8 @@ void BrowseEngine::RefreshList() {
     if (m_host.validatingAllFields() || m_inForm) {
         return;
     }
+    // taken before the page is read: a commit in between costs one needless refresh at most
+    m_seenChanges = m_file.changeCounter();
     if (m_definition.beforeRefresh) {
         m_definition.beforeRefresh(m_state);
     }
@@ -612,13 +650,25 @@ void BrowseEngine::sheetEvent() {
     if (ignoresEvents()) {
         return;
     }
+    const Serving serving(m_serving);
     RefreshList();
 }
 
-void BrowseEngine::ownButton(const std::function<void()>& action) {
-    if (ignoresEvents()) {
-        return; // events still queued when the window closed or a read failed
+void BrowseEngine::checkForChanges() {
+    if (ignoresEvents() || m_inForm || m_serving > 0 || m_list.sortOrder == 0 || m_host.validatingAllFields()) {
+        return;
     }
+    if (m_seenChanges && *m_seenChanges != m_file.changeCounter()) {
+        const Serving serving(m_serving);
+        gainFocus();
+    }
+}
+
+void BrowseEngine::ownButton(const std::function<void()>& action) {
+    if (ignoresEvents() || m_inForm) {
+        return; // events still queued when the window closed or a read failed, or the list waits for its form
+    }
+    const Serving serving(m_serving);
     if (m_definition.beforeButton) {
         m_definition.beforeButton(m_state);
     }
@@ -636,6 +686,7 @@ void BrowseEngine::listEvent(const ui::ListBoxEvent& event) {
         m_waiting.push_back(event);
         return;
     }
+    const Serving serving(m_serving);
     switch (event.action) {
     case ListAction::NewSelection:
         newSelection(event);
@@ -735,7 +786,7 @@ void BrowseEngine::contextMenu() {
 void BrowseEngine::alertKey(const ui::ListBoxEvent& event) {
     const int code = event.keyCode;
     if (!m_page.empty()) {
-        if (code == KeyCode::MouseLeftDouble) {
+        if (code == KeyCode::MouseLeftDouble || code == KeyCode::Enter) {
             if (selectMode()) {
                 m_host.postAccepted(ListButton::Select);
                 return;
@@ -749,6 +800,12 @@ void BrowseEngine::alertKey(const ui::ListBoxEvent& event) {
             m_host.postAccepted(ListButton::Delete);
         } else if (code == KeyCode::CtrlEnter) {
             m_host.postAccepted(ListButton::Change);
+        } else if (code == KeyCode::F5) {
+            gainFocus(); // read the page again
+        } else if (code == KeyCode::Backspace) {
+            if (order().locator && keyField() >= 0) {
+                takeBackTyped();
+            }
         } else if (order().locator && keyField() >= 0) {
             locate(event.character);
         }
@@ -759,42 +816,91 @@ void BrowseEngine::alertKey(const ui::ListBoxEvent& event) {
 }
 
 void BrowseEngine::locate(char32_t character) {
-    if (character == 0 || character == U' ') {
-        return;
-    }
     const auto bytes = text::toCp1251(utf8Of(character));
-    if (!bytes || bytes->size() != 1) {
+    if (character == 0 || !bytes || bytes->size() != 1) {
         return;
     }
     const char typed = (*bytes)[0];
-    const char wanted = text::foldChar(typed);
-    const int field = keyField();
-    const bool isText = keyFieldIsText();
-    const auto& fieldDeclaration = m_file.declaration().fields[static_cast<std::size_t>(field)];
-    const int places = fieldDeclaration.type == driver::FieldType::Decimal ? fieldDeclaration.places : 0;
-    const auto firstCharacter = [&]() -> char {
-        if (isText) {
-            const std::string_view value = m_buffer.text(field);
-            return value.empty() ? ' ' : text::foldChar(value.front());
+    const std::int64_t now = m_clock ? m_clock() : steadyMilliseconds();
+    if (now - m_typedAt > locatorPauseMs) {
+        m_typed.clear();
+    }
+    m_typedAt = now;
+    if (!keyFieldIsText()) {
+        // the digits typed are one number: 1, 5, 0 finds 150
+        if (typed >= '0' && typed <= '9' && m_typed.size() < 15) {
+            m_typed += typed;
+            seekTyped();
         }
-        const std::string value = numbers::Decimal::fromUnits(m_buffer.number(field), places).toString();
+        return;
+    }
+    if (m_typed.empty() && typed == ' ') {
+        return;
+    }
+    const char wanted = text::foldChar(typed);
+    const bool oneLetter =
+        std::all_of(m_typed.begin(), m_typed.end(), [wanted](char c) { return text::foldChar(c) == wanted; });
+    if (!oneLetter) {
+        m_typed += typed;
+        seekTyped();
+        return;
+    }
+    // one letter, or the same letter again: steps through the records that begin with it,
+    // one a key press
+    m_typed = std::string(1, typed);
+    const int field = keyField();
+    const auto firstCharacter = [&]() -> char {
+        const std::string_view value = m_buffer.text(field);
         return value.empty() ? ' ' : text::foldChar(value.front());
     };
-
     if (firstCharacter() == wanted) {
         MoveOneRow(ListAction::ScrollDown);
         RowToRecord(m_page.at(m_list.currentChoice));
     }
-    if (firstCharacter() == wanted) {
-        return; // the next entry begins with it too: stay there
+    if (firstCharacter() != wanted) {
+        seekTyped(); // past the last of them: back to the first
     }
-    if (isText) {
-        m_buffer.setText(field, std::string(1, typed));
+    showTyped();
+}
+
+void BrowseEngine::takeBackTyped() {
+    if (m_typed.empty()) {
+        return;
+    }
+    m_typed.pop_back();
+    m_typedAt = m_clock ? m_clock() : steadyMilliseconds();
+    if (m_typed.empty()) {
+        showTyped();
+        return;
+    }
+    // a run of one letter stands for its first record
+    const char first = text::foldChar(m_typed.front());
+    if (keyFieldIsText() &&
+        std::all_of(m_typed.begin(), m_typed.end(), [first](char c) { return text::foldChar(c) == first; })) {
+        m_typed.resize(1);
+    }
+    seekTyped();
+}
+
+void BrowseEngine::seekTyped() {
+    const int field = keyField();
+    if (keyFieldIsText()) {
+        m_buffer.setText(field, m_typed);
     } else {
-        const int digit = typed >= '0' && typed <= '9' ? typed - '0' : 0;
-        m_buffer.setNumber(field, digit * powerOfTen(places));
+        const auto& declaration = m_file.declaration().fields[static_cast<std::size_t>(field)];
+        const int places = declaration.type == driver::FieldType::Decimal ? declaration.places : 0;
+        std::int64_t value = 0;
+        for (const char digit : m_typed) {
+            value = value * 10 + (digit - '0');
+        }
+        m_buffer.setNumber(field, value * powerOfTen(places));
     }
     SeekRecord(SeekMode::OnKeyValue);
+    showTyped();
+}
+
+void BrowseEngine::showTyped() {
+    m_listBox.showTyped(text::fromCp1251(m_typed));
 }
 
 void BrowseEngine::thumbDrag(int position) {
@@ -820,9 +926,10 @@ void BrowseEngine::thumbDrag(int position) {
 }
 
 void BrowseEngine::accepted(ListButton button) {
-    if (ignoresEvents()) {
-        return; // events still queued when the window closed or a read failed
+    if (ignoresEvents() || m_inForm) {
+        return; // events still queued when the window closed or a read failed, or the list waits for its form
     }
+    const Serving serving(m_serving);
     if (m_definition.beforeButton) {
         m_definition.beforeButton(m_state);
     }
@@ -854,37 +961,34 @@ void BrowseEngine::buttonAction(ListButton button) {
     if (button != ListButton::Insert && m_page.empty()) {
         return; // Change and Delete are disabled on an empty page
     }
-    switch (button) {
-    case ListButton::Insert:
+    int request = store::DeleteRecord;
+    if (button == ListButton::Insert) {
         m_buffer.clear();
-        CallForm(store::InsertRecord);
-        if (m_list.response == store::RequestCompleted) {
-            SeekRecord(SeekMode::OnEdited);
-        } else {
-            RebuildPage(RebuildMode::FromPage);
-        }
-        break;
-    case ListButton::Change:
-        CallForm(store::ChangeRecord);
-        if (m_list.response == store::RequestCompleted) {
-            SeekRecord(SeekMode::OnEdited);
-        } else {
-            RebuildPage(RebuildMode::FromPage);
-        }
-        break;
-    case ListButton::Delete:
-        CallForm(store::DeleteRecord);
+        request = store::InsertRecord;
+    } else if (button == ListButton::Change) {
+        request = store::ChangeRecord;
+    } else if (button != ListButton::Delete) {
+        return;
+    }
+    CallForm(request, [this, button] {
+        afterForm(button);
+        restoreAfterAction();
+    });
+}
+
+void BrowseEngine::afterForm(ListButton button) {
+    if (button == ListButton::Delete) {
         if (m_list.response == store::RequestCompleted && m_list.currentChoice >= 1 &&
             m_list.currentChoice <= m_page.count()) {
             m_page.remove(m_list.currentChoice);
             m_list.recordCount = m_page.count();
         }
         RebuildPage(RebuildMode::FromPage);
-        break;
-    default:
-        break;
+    } else if (m_list.response == store::RequestCompleted) {
+        SeekRecord(SeekMode::OnEdited);
+    } else {
+        RebuildPage(RebuildMode::FromPage);
     }
-    restoreAfterAction();
 }
 
 void BrowseEngine::restoreAfterAction() {

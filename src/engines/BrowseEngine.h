@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,16 @@ public:
     // Accepted of a button the window adds: prepared as the engine's own buttons are
     // (beforeButton, SyncHighlighted), then `action`.
     void ownButton(const std::function<void()>& action);
+    // A tick of the window's watch timer: when another connection or program has changed the
+    // file since the last look, the page is read again as on GainFocus.
+    void checkForChanges();
+    // The clock the locator's pause is measured on, in milliseconds (tests set their own).
+    void setClock(std::function<std::int64_t()> milliseconds) { m_clock = std::move(milliseconds); }
+    // The typed text the locator has found so far (Windows-1251).
+    const std::string& typed() const { return m_typed; }
+    // A pause this long ends the typed word: the next key starts a new one.
+    static constexpr std::int64_t locatorPauseMs = 1000;
+
     // Window closing: counts the file down and leaves the response in CallResponse.
     // Returns the response.
     int finish();
@@ -75,7 +86,10 @@ public:
     void SyncHighlighted();
     void ReopenView();
     void PostSelectionOnce();
-    void CallForm(int request);
+    // Calls the list's form; `then` runs once it has ended and the view is open again.
+    void CallForm(int request, std::function<void()> then = {});
+    // True while the list's form is open: the list waits for its answer.
+    bool inForm() const { return m_inForm; }
     void ReadRecords(FillDirection direction, int itemsToFill);
     void MoveOneRow(ui::ListAction action);
     void MoveOnePage(ui::ListAction action);
@@ -103,6 +117,9 @@ private:
     void contextMenu();
     void alertKey(const ui::ListBoxEvent& event);
     void locate(char32_t character);
+    void takeBackTyped();
+    void seekTyped();
+    void showTyped();
     void thumbDrag(int position);
     void readStops();
     void buttonAction(ListButton button);
@@ -123,8 +140,18 @@ private:
     bool m_finished = false;
     std::optional<driver::ErrorState> m_failure; // the read error the list closes over
     bool m_failureReported = false;
+    void formEnded(const std::function<void()>& then);
+    void afterForm(ListButton button);
+
     bool m_inForm = false;                   // CallForm is running
+    // the form's answer may come after the window (and this engine) has gone
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<ui::ListBoxEvent> m_waiting; // list events that came meanwhile
+    int m_serving = 0;                       // events being served now, nested
+    std::string m_typed;                     // the locator's word so far
+    std::int64_t m_typedAt = 0;
+    std::function<std::int64_t()> m_clock;
+    std::optional<std::uint32_t> m_seenChanges;
 };
 
 } // namespace fund::engines

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace fund::engines {
 
 enum class ListButton { Select, Insert, Change, Delete, Close, Help };
@@ -31,6 +33,8 @@ public:
     virtual void focusList() = 0;
     virtual void setWaitCursor(bool on) = 0;
     virtual void redisplay() = 0;
+    // The window a form of this list opens on.
+    virtual QWidget* formOwner() const { return nullptr; }
 };
 
 } // namespace fund::engines

@@ -1,6 +1,7 @@
 #include "engines/BrowsePane.h"
 
 #include "engines/BrowseEngine.h"
+#include "engines/BrowseWindow.h"
 #include "engines/PageModel.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/KeyCode.h"
@@ -8,11 +9,13 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "store/ThreadState.h"
 
 #include <QCursor>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace fund::engines {
@@ -22,8 +25,8 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
                        std::function<void()> close)
     : m_list(list), m_sheet(sheet), m_buttons(std::move(buttons)), m_window(window),
       m_close(std::move(close)) {
-    for (int key :
-         {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete, ui::KeyCode::CtrlEnter}) {
+    for (int key : {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete,
+                    ui::KeyCode::CtrlEnter, ui::KeyCode::F5, ui::KeyCode::Backspace}) {
         m_list.armAlertKey(key);
     }
     const driver::FileDeclaration& declaration = state.file(definition.file).declaration();
@@ -32,9 +35,12 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
     m_model = std::make_unique<PageModel>(*m_engine, declaration);
     m_list.setModel(m_model.get());
 
-    QObject::connect(&m_list, &ui::ListBox::listEvent, &m_window,
-                     [this](const ui::ListBoxEvent& e) { m_engine->listEvent(e); });
+    QObject::connect(&m_list, &ui::ListBox::listEvent, &m_window, [this](const ui::ListBoxEvent& e) {
+        const ui::MessageOwnerScope owner(&m_window);
+        m_engine->listEvent(e);
+    });
     const auto sheetEvent = [this] {
+        const ui::MessageOwnerScope owner(&m_window);
         if (m_opened) {
             m_engine->sheetEvent();
         }
@@ -42,9 +48,21 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
     QObject::connect(&m_sheet, &ui::Sheet::newSelection, &m_window, sheetEvent);
     QObject::connect(&m_sheet, &ui::Sheet::accepted, &m_window, sheetEvent);
     QObject::connect(&m_sheet, &ui::Sheet::selected, &m_window, sheetEvent);
+    // other windows' and workstations' changes show by themselves, not while the window waits
+    auto* watch = new QTimer(&m_list);
+    watch->setInterval(BrowseWindow::changeWatchMs);
+    QObject::connect(watch, &QTimer::timeout, &m_list, [this] {
+        if (m_opened && !ui::WindowModal::blocked(ui::WindowModal::ownerOf(&m_window))) {
+            const ui::MessageOwnerScope owner(&m_window);
+            m_engine->checkForChanges();
+        }
+    });
+    watch->start();
     for (const auto& [which, pushButton] : m_buttons) {
-        QObject::connect(pushButton, &ui::PushButton::accepted, &m_window,
-                         [this, which = which] { m_engine->accepted(which); });
+        QObject::connect(pushButton, &ui::PushButton::accepted, &m_window, [this, which = which] {
+            const ui::MessageOwnerScope owner(&m_window);
+            m_engine->accepted(which);
+        });
     }
 }
 
@@ -53,6 +71,10 @@ BrowsePane::~BrowsePane() {
     m_busy.clear();
     m_model.reset();
     m_engine.reset(); // counts its files down while the state still stands
+}
+
+QWidget* BrowsePane::formOwner() const {
+    return &m_window;
 }
 
 ui::PushButton* BrowsePane::button(ListButton which) const {

@@ -62,6 +62,7 @@ private:
     void focusList() override;
     void setWaitCursor(bool on) override;
     void redisplay() override;
+    QWidget* formOwner() const override;
 
     ui::PushButton* button(ListButton which) const;
 

@@ -10,6 +10,7 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "store/ThreadState.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace fund::engines {
@@ -37,6 +39,10 @@ BrowseWindow::BrowseWindow(store::ThreadState& state, BrowseWindowDeclaration de
 }
 
 BrowseWindow::~BrowseWindow() {
+    // an open form works on this window's state: it goes first
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        delete dialog;
+    }
     m_list->setModel(nullptr);
     m_busy.clear();
     m_model.reset();
@@ -61,8 +67,8 @@ void BrowseWindow::build() {
 
     m_list = new ui::ListBox(m_declaration.listLabel, this);
     m_list->setFormat(m_declaration.format);
-    for (int key :
-         {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete, ui::KeyCode::CtrlEnter}) {
+    for (int key : {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete,
+                    ui::KeyCode::CtrlEnter, ui::KeyCode::Enter, ui::KeyCode::F5, ui::KeyCode::Backspace}) {
         m_list->armAlertKey(key);
     }
     layout->addWidget(m_list, 1);
@@ -80,6 +86,7 @@ void BrowseWindow::build() {
             pushButton->hide();
         }
         connect(pushButton, &ui::PushButton::accepted, this, [this, which = b.button] {
+            const ui::MessageOwnerScope owner(this);
             if (m_engine) {
                 m_engine->accepted(which);
             }
@@ -95,14 +102,18 @@ void BrowseWindow::build() {
         std::make_unique<PageModel>(*m_engine, m_state.file(m_declaration.definition.file).declaration());
     m_list->setModel(m_model.get());
 
-    connect(m_list, &ui::ListBox::listEvent, this,
-            [this](const ui::ListBoxEvent& e) { m_engine->listEvent(e); });
+    connect(m_list, &ui::ListBox::listEvent, this, [this](const ui::ListBoxEvent& e) {
+        const ui::MessageOwnerScope owner(this);
+        m_engine->listEvent(e);
+    });
     connect(m_sheet, &ui::Sheet::newSelection, this, [this](int) {
+        const ui::MessageOwnerScope owner(this);
         if (m_opened) {
             m_engine->sheetEvent();
         }
     });
     connect(m_sheet, &ui::Sheet::accepted, this, [this](int) {
+        const ui::MessageOwnerScope owner(this);
         if (m_opened) {
             m_engine->sheetEvent();
         }
@@ -111,8 +122,7 @@ void BrowseWindow::build() {
 
 int BrowseWindow::runModal(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent) {
     BrowseWindow window(state, std::move(declaration), parent);
-    window.setModal(true);
-    window.exec();
+    ui::WindowModal::exec(window, parent);
     return window.engine().finish();
 }
 
@@ -124,22 +134,37 @@ void BrowseWindow::showEvent(QShowEvent* event) {
     m_opened = true;
     auto* resizer = new ui::Resizer(this);
     connect(resizer, &ui::Resizer::sized, this, [this] { m_engine->sized(); });
+    watchForChanges();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { m_engine->gainFocus(); });
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+            const ui::MessageOwnerScope owner(this);
+            m_engine->gainFocus();
+        });
     }
     // once the layout has given the list box its size, so the first page fills it
     QMetaObject::invokeMethod(
-        this, [this] { m_engine->openWindow(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            const ui::MessageOwnerScope owner(this);
+            m_engine->openWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 bool BrowseWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && m_opened && isWindow()) {
+        const ui::MessageOwnerScope owner(this);
         m_engine->gainFocus();
     }
     return QDialog::event(event);
 }
 
 void BrowseWindow::closeEvent(QCloseEvent* event) {
+    // the window stays while its form, which works on its state, is open
+    if (m_engine && m_engine->inForm()) {
+        event->ignore();
+        return;
+    }
     // the close box works as the Close button does
     if (!m_closing && m_engine) {
         m_engine->accepted(ListButton::Close);
@@ -204,6 +229,15 @@ void BrowseWindow::closeWindow() {
     if (m_closing) {
         return;
     }
+    if (ui::WindowModal::blocked(this) || m_engine->inForm()) {
+        // a read error while a box or form of this window is open: once it has ended
+        ui::WindowModal::whenFree(this, [self = QPointer<BrowseWindow>(this)] {
+            if (self) {
+                self->postCloseWindow();
+            }
+        });
+        return;
+    }
     m_closing = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         m_engine->finish();
@@ -232,6 +266,23 @@ void BrowseWindow::setWaitCursor(bool on) {
 
 void BrowseWindow::redisplay() {
     update();
+}
+
+void BrowseWindow::watchForChanges() {
+    // other windows' and workstations' changes show by themselves, not while the window waits
+    auto* watch = new QTimer(this);
+    watch->setInterval(changeWatchMs);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (!ui::WindowModal::blocked(this) && !m_closing) {
+            const ui::MessageOwnerScope owner(this);
+            m_engine->checkForChanges();
+        }
+    });
+    watch->start();
+}
+
+QWidget* BrowseWindow::formOwner() const {
+    return const_cast<BrowseWindow*>(this);
 }
 
 } // namespace fund::engines

@@ -79,6 +79,8 @@ public:
     // CallResponse (1 Completed with the picked record in the buffer, 2 Cancelled).
     static int runModal(store::ThreadState& state, BrowseWindowDeclaration declaration,
                         QWidget* parent = nullptr);
+    // How often a list looks whether its file changed elsewhere.
+    static constexpr int changeWatchMs = 700;
 
     BrowseEngine& engine() { return *m_engine; }
     ui::ListBox* listBox() const { return m_list; }
@@ -92,6 +94,7 @@ protected:
 
 private:
     void build();
+    void watchForChanges();
     ui::PushButton* button(ListButton which) const;
 
     // BrowseHost
@@ -106,6 +109,7 @@ private:
     void focusList() override;
     void setWaitCursor(bool on) override;
     void redisplay() override;
+    QWidget* formOwner() const override;
 
     std::unique_ptr<store::ThreadState> m_ownState; // before the engine, which uses it
     store::ThreadState& m_state;

@@ -13,6 +13,7 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "store/ThreadState.h"
 
 #include <QFormLayout>
@@ -70,9 +71,39 @@ int FormDialog::run(store::ThreadState& state, FormWindowDeclaration declaration
     }
     dialog.build();
     dialog.setTitle(dialog.m_engine->title());
-    dialog.exec();
+    ui::WindowModal::exec(dialog, parent);
     dialog.m_engine->closing();
     return dialog.m_engine->finish();
+}
+
+void FormDialog::start(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* owner,
+                       std::function<void(int response)> done) {
+    auto* dialog = new FormDialog(state, std::move(declaration), owner);
+    if (!dialog->m_engine->open()) {
+        const int response = dialog->m_engine->finish();
+        delete dialog;
+        done(response);
+        return;
+    }
+    dialog->build();
+    dialog->setTitle(dialog->m_engine->title());
+    connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)] {
+        if (std::exchange(dialog->m_answered, true)) {
+            return;
+        }
+        dialog->m_engine->closing();
+        const int response = dialog->m_engine->finish();
+        dialog->deleteLater();
+        done(response);
+    });
+    ui::WindowModal::open(*dialog, owner);
+}
+
+FormDialog::Starter FormDialog::starter(std::function<FormWindowDeclaration()> declare) {
+    return [declare = std::move(declare)](store::ThreadState& state, QWidget* owner,
+                                          std::function<void()> done) {
+        start(state, declare(), owner, [done = std::move(done)](int) { done(); });
+    };
 }
 
 void FormDialog::build() {

@@ -122,7 +122,15 @@ public:
 
     // The whole form procedure on the caller's state: takes CallRequest, opens the window
     // unless the request is served without one, leaves CallResponse and returns it.
+    // Modal to the caller's window only, waiting in a local event loop.
     static int run(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent = nullptr);
+    // The same procedure without waiting: the form opens on `owner`'s window and `done`
+    // receives the response once it has ended (at once when it opens no window).
+    static void start(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* owner,
+                      std::function<void(int response)> done);
+    // What a list starts its form with: `start` over the form's declaration.
+    using Starter = std::function<void(store::ThreadState&, QWidget* owner, std::function<void()> done)>;
+    static Starter starter(std::function<FormWindowDeclaration()> declare);
 
     FormEngine& engine() { return *m_engine; }
     store::ThreadState& threadState() { return m_state; }
@@ -164,6 +172,7 @@ private:
     std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
     bool m_opened = false;
     bool m_ended = false;
+    bool m_answered = false; // a started form tells its caller once
 };
 
 } // namespace fund::engines

@@ -13,7 +13,6 @@
 #include "store/Globals.h"
 #include "store/ThreadState.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -118,19 +117,17 @@ engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBal
     const SortOrder queueOrder{Base::PODBOR_KEY, StopKind::Number, true, {}};
     declaration.definition.sortOrders = {
         queueOrder,
-        {Base::NOM_KEY, StopKind::None, true, {}},
+        {Base::NOM_KEY, StopKind::Text, true, {}}, // the thumb works in every tab
         {Base::KRE_KEY, StopKind::Number, true, {}},
         {Base::SKR_KEY, StopKind::Number, true, {}},
         {Base::DAT_KEY, StopKind::Number, true, {}},
-        {Base::NUM_KEY, StopKind::None, true, {}},
+        {Base::NUM_KEY, StopKind::Number, true, {}},
         queueOrder, // while no tab is selected
     };
     declaration.definition.noTabOrder = 7;
     declaration.definition.displayFields = displayFields();
     declaration.definition.menu = engines::MenuLanguage::Russian;
-    declaration.definition.form = [](store::ThreadState& state) {
-        UpdateBase(state, QApplication::activeWindow());
-    };
+    declaration.definition.startForm = engines::FormDialog::starter(UpdateBaseDeclaration);
 
     auto shown = std::make_shared<QPointer<ui::DisplayString>>();
     const auto showRemainder = [balance, shown](store::ThreadState&) {

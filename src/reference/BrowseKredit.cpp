@@ -4,8 +4,6 @@
 #include "reference/UpdateKredit.h"
 #include "store/ThreadState.h"
 
-#include <QApplication>
-
 namespace fund::reference {
 
 engines::BrowseWindowDeclaration BrowseKreditDeclaration() {
@@ -15,9 +13,7 @@ engines::BrowseWindowDeclaration BrowseKreditDeclaration() {
     declaration.definition.sortOrders = {{store::Kredit::KRE_KEY, engines::StopKind::Number, true, {}}};
     declaration.definition.displayFields = {0};
     declaration.definition.menu = engines::MenuLanguage::Russian;
-    declaration.definition.form = [](store::ThreadState& state) {
-        UpdateKredit(state, QApplication::activeWindow());
-    };
+    declaration.definition.startForm = engines::FormDialog::starter(UpdateKreditDeclaration);
     declaration.label = QStringLiteral("BrowseKredit");
     declaration.caption = QStringLiteral("Кредит");
     declaration.format = "80C|M~Кредит~@n_12@";

@@ -4,8 +4,6 @@
 #include "reference/UpdateNovoe.h"
 #include "store/ThreadState.h"
 
-#include <QApplication>
-
 namespace fund::reference {
 
 engines::BrowseWindowDeclaration BrowseNovoeDeclaration() {
@@ -16,12 +14,13 @@ engines::BrowseWindowDeclaration BrowseNovoeDeclaration() {
     // name, district, address, price, floor, then built over free for 1 to 5 rooms
     declaration.definition.displayFields = {0, 2, 1, 3, 4, 5, 10, 6, 11, 7, 12, 8, 13, 9, 14};
     declaration.definition.menu = engines::MenuLanguage::Russian;
-    declaration.definition.form = [](store::ThreadState& state) {
+    declaration.definition.startForm = [](store::ThreadState& state, QWidget* owner,
+                                          std::function<void()> done) {
         // the highlighted building has just been re-read: its texts are what the form edits
         if (state.CallRequest == store::ChangeRecord) {
             ShowBuildingTexts(state.NOV);
         }
-        UpdateNovoe(state, QApplication::activeWindow());
+        StartUpdateNovoe(state, owner, [done = std::move(done)](int) { done(); });
     };
     declaration.label = QStringLiteral("BrowseNovoe");
     declaration.caption = QStringLiteral("Новое жильё");

@@ -5,8 +5,6 @@
 #include "reference/UpdateRegion.h"
 #include "store/ThreadState.h"
 
-#include <QApplication>
-
 namespace fund::reference {
 
 engines::BrowseWindowDeclaration BrowseRegionDeclaration() {
@@ -17,9 +15,7 @@ engines::BrowseWindowDeclaration BrowseRegionDeclaration() {
     declaration.definition.sortOrders = {{store::Region::REG_KEY, engines::StopKind::Text, true, {}}};
     declaration.definition.displayFields = {0};
     declaration.definition.menu = engines::MenuLanguage::English;
-    declaration.definition.form = [](store::ThreadState& state) {
-        UpdateRegion(state, QApplication::activeWindow());
-    };
+    declaration.definition.startForm = engines::FormDialog::starter(UpdateRegionDeclaration);
     declaration.label = QStringLiteral("BrowseRegion");
     declaration.caption = fund::i18n::Tr::tr("Browse the Region File");
     declaration.format = fund::text::Tr::tr("80L(2)|M~region~L(2)@s20@");

@@ -7,6 +7,8 @@
 #include "store/Globals.h"
 #include "store/ThreadState.h"
 
+#include <memory>
+
 namespace fund::reference {
 namespace {
 
@@ -157,6 +159,19 @@ int UpdateNovoe(store::ThreadState& state, QWidget* parent) {
         ShowBuildingTexts(texts); // what this form showed last is where the next one starts
     }
     return response;
+}
+
+void StartUpdateNovoe(store::ThreadState& state, QWidget* owner, std::function<void(int)> done) {
+    const bool edits = state.CallRequest == store::InsertRecord || state.CallRequest == store::ChangeRecord;
+    // the form's own copy of the texts lives as long as the form
+    auto texts = std::make_shared<Novoe>(edits ? textsOfGlobals() : Novoe());
+    engines::FormDialog::start(state, UpdateNovoeDeclaration(*texts), owner,
+                               [texts, edits, done = std::move(done)](int response) {
+                                   if (edits) {
+                                       ShowBuildingTexts(*texts);
+                                   }
+                                   done(response);
+                               });
 }
 
 } // namespace fund::reference

@@ -7,6 +7,8 @@
 
 #include "engines/FormDialog.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace fund::store {
@@ -22,6 +24,8 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts);
 // Runs the form for CallRequest on the caller's state; returns the response it leaves.
 // A change needs the building's texts shown first (ShowBuildingTexts).
 int UpdateNovoe(store::ThreadState& state, QWidget* parent = nullptr);
+// The same without waiting: the form opens on `owner`'s window, `done` takes the response.
+void StartUpdateNovoe(store::ThreadState& state, QWidget* owner, std::function<void(int)> done);
 // The building's name, district, address and price become the texts the next form shows.
 void ShowBuildingTexts(const store::Novoe& building);
 

@@ -5,6 +5,7 @@
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/SpinField.h"
+#include "platform/ui/WindowModal.h"
 #include "reports/DisplayDialog.h"
 #include "reports/JumpDialog.h"
 #include "reports/PageImage.h"
@@ -486,7 +487,7 @@ void PreviewWindow::previousPages() {
 
 void PreviewWindow::jumpToPage() {
     JumpDialog dialog(m_current, m_pageCount, this);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (ui::WindowModal::exec(dialog, this) == QDialog::Accepted) {
         m_current = std::clamp(dialog.page(), 1, m_pageCount);
     }
     showPages();
@@ -494,7 +495,7 @@ void PreviewWindow::jumpToPage() {
 
 void PreviewWindow::changeDisplay() {
     DisplayDialog dialog(m_across, m_down, this);
-    dialog.exec();
+    ui::WindowModal::exec(dialog, this);
     showPages();
 }
 
@@ -539,7 +540,7 @@ void PreviewWindow::saveAsPdf() {
     dialog.setNameFilter(fund::i18n::Tr::tr("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (ui::WindowModal::exec(dialog, this) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
     const QString path = dialog.selectedFiles().constFirst();

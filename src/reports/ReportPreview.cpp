@@ -1,5 +1,6 @@
 #include "reports/ReportPreview.h"
 
+#include "platform/ui/WindowModal.h"
 #include "reports/PreviewWindow.h"
 #include "store/ThreadState.h"
 
@@ -11,7 +12,7 @@ void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue)
         return;
     }
     PreviewWindow window(queue);
-    window.exec();
+    ui::WindowModal::exec(window, ui::MessageOwnerScope::current());
     state.CallResponse = window.printChosen() ? store::RequestCompleted : store::RequestCancelled;
 }
 

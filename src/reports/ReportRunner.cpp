@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/SharedPrinter.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WindowModal.h"
 #include "reports/ProgressWindow.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportView.h"
@@ -122,7 +123,8 @@ void ReportRunner::run() {
     if (runObserver != nullptr) {
         runObserver->opened(window);
     }
-    window.exec();
+    // modal to the window that runs the report; the others go on
+    ui::WindowModal::exec(window, ui::MessageOwnerScope::current());
     if (runObserver != nullptr) {
         runObserver->closing(window);
     }

@@ -8,7 +8,6 @@
 #include "results/UpdatePodbor.h"
 #include "store/ThreadState.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -38,9 +37,7 @@ engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSel
     declaration.definition.sortOrders = {{store::Podbor::N_KEY, engines::StopKind::Number, true, {}}};
     declaration.definition.displayFields = {0, 1, 2};
     declaration.definition.menu = engines::MenuLanguage::Russian;
-    declaration.definition.form = [](store::ThreadState& state) {
-        UpdatePodbor(state, QApplication::activeWindow());
-    };
+    declaration.definition.startForm = engines::FormDialog::starter(UpdatePodborDeclaration);
     declaration.definition.afterNewSelection = [selection](store::ThreadState& state) {
         selection->NUM1 = state.POD.NUM1.value();
         selection->NUM2 = state.POD.NUM2.value();

@@ -130,9 +130,11 @@ void SelectVariants::build() {
     clientList.menuCaptions =
         engines::MenuCaptions{fund::text::Tr::tr("&Insert"), "&Выбрать вариант для клиента",
                               fund::text::Tr::tr("&Delete"), fund::text::Tr::tr("&Select")};
-    clientList.form = [this](store::ThreadState& state) {
-        UpdateBaseVariants::run(state, this);
-        m_formReturned = true; // the form changes variants at once, whatever it answers
+    clientList.startForm = [this](store::ThreadState& state, QWidget* owner, std::function<void()> done) {
+        UpdateBaseVariants::start(state, owner, [this, done = std::move(done)](int) {
+            m_formReturned = true; // the form changes variants at once, whatever it answers
+            done();
+        });
     };
     // the variant list follows every refresh of the client list...
     clientList.afterRefresh = [this](store::ThreadState&) {

@@ -10,6 +10,7 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "queue/NumberNewClient.h"
 #include "results/UpdateVariant.h"
 #include "store/ThreadState.h"
@@ -72,10 +73,33 @@ int UpdateBaseVariants::run(store::ThreadState& state, QWidget* parent) {
     }
     form.build();
     form.setTitle(form.m_engine->title());
-    form.exec();
+    ui::WindowModal::exec(form, parent);
     form.m_engine->closing();
     form.m_pane.reset(); // the list leaves its response first; the form's is the one returned
     return form.m_engine->finish();
+}
+
+void UpdateBaseVariants::start(store::ThreadState& state, QWidget* owner, std::function<void(int)> done) {
+    auto* form = new UpdateBaseVariants(state, owner);
+    if (!form->m_engine->open()) {
+        const int response = form->m_engine->finish();
+        delete form;
+        done(response);
+        return;
+    }
+    form->build();
+    form->setTitle(form->m_engine->title());
+    connect(form, &QDialog::finished, form, [form, done = std::move(done)] {
+        if (std::exchange(form->m_answered, true)) {
+            return;
+        }
+        form->m_engine->closing();
+        form->m_pane.reset();
+        const int response = form->m_engine->finish();
+        form->deleteLater();
+        done(response);
+    });
+    ui::WindowModal::open(*form, owner);
 }
 
 engines::BrowseEngine& UpdateBaseVariants::variants() {

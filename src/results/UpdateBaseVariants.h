@@ -9,6 +9,7 @@
 #include "platform/numbers/Decimal.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     // Delete), opens the window unless the request is served without one, leaves
     // CallResponse and returns it.
     static int run(store::ThreadState& state, QWidget* parent = nullptr);
+    // The same without waiting: the form opens on `owner`'s window, `done` takes the response.
+    static void start(store::ThreadState& state, QWidget* owner, std::function<void(int)> done);
 
     engines::FormEngine& engine() { return *m_engine; }
     engines::BrowseEngine& variants();
@@ -77,6 +80,7 @@ private:
     ui::PushButton* m_ok = nullptr;
     ui::PushButton* m_cancel = nullptr;
     std::unique_ptr<engines::BrowsePane> m_pane;
+    bool m_answered = false; // a started form tells its caller once
     std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
     bool m_opened = false;
     bool m_ended = false;

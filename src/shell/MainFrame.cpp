@@ -2,15 +2,22 @@
 
 #include "platform/i18n/Tr.h"
 #include "platform/report/PrinterSetup.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WindowModal.h"
 #include "reports/ReportDefinition.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace fund::shell {
 
@@ -93,11 +100,11 @@ void MainFrame::buildMenus() {
     QAction* tile =
         addItem(m_windowMenu, QStringLiteral("&Часть"), fund::i18n::Tr::tr("Make all open windows visible"));
     tile->setObjectName(QStringLiteral("Item-13"));
-    connect(tile, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    connect(tile, &QAction::triggered, this, [this] { tileWindows(); });
     QAction* cascade =
         addItem(m_windowMenu, QStringLiteral("&Каскад"), fund::i18n::Tr::tr("Stack all open windows"));
     cascade->setObjectName(QStringLiteral("Item-14"));
-    connect(cascade, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(cascade, &QAction::triggered, this, [this] { cascadeWindows(); });
     QAction* arrange =
         addItem(m_windowMenu, QStringLiteral("&Выровнять"), fund::i18n::Tr::tr("Align all window icons"));
     arrange->setObjectName(QStringLiteral("Item-15"));
@@ -133,7 +140,121 @@ QMdiSubWindow* MainFrame::startWindow(FrameItem item) {
     const QSize decoration = window->size() - child->size();
     window->resize(
         (wanted + decoration).boundedTo(m_mdi->viewport()->size()).expandedTo(window->minimumSizeHint()));
+    placeWithin(window);
     return window;
+}
+
+namespace {
+
+QSize smallestOf(const QMdiSubWindow* window) {
+    return window->minimumSize().expandedTo(window->minimumSizeHint());
+}
+
+// The windows to arrange: those shown and not minimised, in the order they were opened.
+QList<QMdiSubWindow*> arranged(const QMdiArea* mdi) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (w->isVisible() && !w->isMinimized()) {
+            if (w->isMaximized()) {
+                w->showNormal();
+            }
+            windows.append(w);
+        }
+    }
+    return windows;
+}
+
+} // namespace
+
+// Moves the window so that as much of it as fits lies inside the frame, its title bar first.
+void MainFrame::placeWithin(QMdiSubWindow* window) {
+    const QSize area = m_mdi->viewport()->size();
+    QRect g = window->geometry();
+    g.moveLeft(std::max(0, std::min(g.left(), area.width() - g.width())));
+    g.moveTop(std::max(0, std::min(g.top(), area.height() - g.height())));
+    window->setGeometry(g);
+}
+
+void MainFrame::cascadeWindows() {
+    const QSize area = m_mdi->viewport()->size();
+    const int step = std::max(20, fontMetrics().height() + 8);
+    QPoint at(0, 0);
+    for (QMdiSubWindow* w : arranged(m_mdi)) {
+        const QSize smallest = smallestOf(w);
+        if (at.x() + smallest.width() > area.width() || at.y() + smallest.height() > area.height()) {
+            at = QPoint(0, 0); // the next round starts at the corner again
+        }
+        // as large as the rest of the frame, never below the window's own minimum
+        const QSize size = QSize(area.width() - at.x(), area.height() - at.y())
+                               .boundedTo(w->size().expandedTo(area * 2 / 3))
+                               .expandedTo(smallest);
+        w->setGeometry(QRect(at, size));
+        w->raise();
+        at += QPoint(step, step);
+    }
+}
+
+void MainFrame::tileWindows() {
+    const QList<QMdiSubWindow*> windows = arranged(m_mdi);
+    if (windows.isEmpty()) {
+        return;
+    }
+    const QSize area = m_mdi->viewport()->size();
+    const int n = static_cast<int>(windows.size());
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int rows = (n + columns - 1) / columns;
+    const QSize cell(area.width() / columns, area.height() / rows);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        // a window that cannot be as small as its cell keeps its minimum and overlaps
+        w->setGeometry(QRect(QPoint((i % columns) * cell.width(), (i / columns) * cell.height()),
+                             cell.expandedTo(smallestOf(w))));
+        placeWithin(w);
+    }
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (!ui::WindowModal::openDialogs().empty()) {
+        event->ignore();
+        if (!m_closeAgreed) {
+            const ui::MessageOwnerScope owner(this);
+            ui::MessageBoxDeclaration box;
+            box.title = "Выход";
+            box.icon = ui::Icon::Question;
+            box.buttons = ui::Yes | ui::No;
+            box.defaultButton = ui::No;
+            box.text = "Открыты формы или вопросы программы. Закрыть их без сохранения и выйти?";
+            if (ui::messageService().show(box) != ui::Yes) {
+                return;
+            }
+            m_closeAgreed = true;
+            m_closeTries = 0;
+        }
+        // a box waited for in a local loop ends first: the code that waits for it goes on,
+        // and only then can the form under it end
+        const std::vector<QDialog*> loops = ui::WindowModal::waitingLoops();
+        if (!loops.empty()) {
+            loops.front()->reject();
+        } else {
+            for (QDialog* dialog : ui::WindowModal::openDialogs()) {
+                dialog->reject();
+            }
+        }
+        if (++m_closeTries > 100) {
+            m_closeAgreed = false; // something will not end: the program stays
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    m_closeAgreed = false;
+    m_mdi->closeAllSubWindows();
+    const QList<QMdiSubWindow*> left = m_mdi->subWindowList();
+    if (std::any_of(left.begin(), left.end(), [](const QMdiSubWindow* w) { return w->isVisible(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void MainFrame::setupPrinter() {

@@ -50,7 +50,17 @@ public:
 
     static QString titleText();
 
+    // Cascade and tile that never make a window smaller than it can be.
+    void cascadeWindows();
+    void tileWindows();
+
+protected:
+    // Asks before open forms are given up, ends them and their boxes innermost first, then
+    // closes the windows.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void placeWithin(QMdiSubWindow* window);
     void buildMenus();
     QAction* addItem(QMenu* menu, const QString& caption, const QString& hint);
     void setupPrinter();
@@ -63,6 +73,8 @@ private:
     QList<QAction*> m_windowListActions;
     std::map<FrameItem, QAction*> m_items;
     std::map<FrameItem, WindowFactory> m_factories;
+    bool m_closeAgreed = false; // the user chose to give the open forms up
+    int m_closeTries = 0;
 };
 
 } // namespace fund::shell

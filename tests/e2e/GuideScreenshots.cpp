@@ -11,6 +11,7 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/QtMessageService.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "shell/MainFrame.h"
 #include "shell/Startup.h"
 #include "shell/Windows.h"
@@ -57,7 +58,7 @@ QRect onScreen(const QWidget* widget) {
 
 // The window in front: a modal form or list, else the active child window of the frame.
 QWidget* front(MainFrame& frame) {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (QWidget* modal = fund::ui::WindowModal::newest()) {
         return modal;
     }
     return frame.mdiArea()->activeSubWindow();

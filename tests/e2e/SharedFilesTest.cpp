@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
@@ -20,9 +21,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -108,6 +112,22 @@ void whenAnotherShown(const QString& name, QWidget* except, std::function<void(Q
     timer->start();
 }
 
+// The visible top-level window named `name` whose caller is `owner`, once it shows.
+QWidget* formOf(const QString& name, QWidget* owner) {
+    QWidget* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == name && w->isVisible() && w->parentWidget() == owner) {
+                    found = w;
+                }
+            }
+            return found != nullptr;
+        },
+        2000);
+    return found;
+}
+
 class SharedFiles : public ::testing::Test {
 protected:
     fund::testing::TempDir dir;
@@ -128,6 +148,14 @@ protected:
 
     BrowseWindow* openClientList() {
         return e2e::openFromMenu(*frame, FrameItem::Base, QStringLiteral("BrowseBase"));
+    }
+    QMdiSubWindow* subWindowOf(BrowseWindow* list) const {
+        for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) {
+            if (sub->widget() == list) {
+                return sub;
+            }
+        }
+        return nullptr;
     }
     void activate(BrowseWindow* list) {
         for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) {
@@ -301,15 +329,16 @@ TEST_F(SharedFiles, TwoProgramsSeeEachOthersChangesAndCatchAConflictingSave) {
     ASSERT_TRUE(second.waitForStarted());
     ASSERT_TRUE(waitFor(controlFile(dir.path(), "holding"), 120));
 
-    // the other program's change shows once the list reads its page again: when its window
-    // is made active after another one
+    // the other program's change shows by itself within two seconds, without a click,
+    // and the list keeps its highlighted client
     const auto firstRow = [list] {
         return list->listBox()->cellText(1, SurnameColumn).trimmed().toStdString();
     };
-    EXPECT_EQ(firstRow(), "Орлов");
-    ASSERT_NE(e2e::openFromMenu(*frame, FrameItem::Kredit, QStringLiteral("BrowseKredit")), nullptr);
-    activate(list);
-    EXPECT_EQ(firstRow(), "Орлов-Второй");
+    const auto changed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstRow() == "Орлов-Второй"; }, 2000)) << firstRow();
+    const auto took = std::chrono::steady_clock::now() - changed;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(e2e::highlighted(list), "1");
 
     // client 2, which the other program holds in its form, is saved here first
     highlightClient(list, 2);
@@ -327,6 +356,132 @@ TEST_F(SharedFiles, TwoProgramsSeeEachOthersChangesAndCatchAConflictingSave) {
     EXPECT_EQ(readFile(controlFile(dir.path(), "result")), "Record Was Not Updated\nБыкова-Первая\n");
     EXPECT_EQ(clientOnDisk(dir.path(), 2), (std::pair<std::string, std::string>{"Быкова-Первая", "Иван"}));
     EXPECT_EQ(clientOnDisk(dir.path(), 1).first, "Орлов-Второй");
+}
+
+TEST_F(SharedFiles, AFormHoldsOnlyItsOwnListWhileTheFrameAndAnotherListWithItsFormGoOn) {
+    BrowseWindow* first = openClientList();
+    ASSERT_NE(first, nullptr);
+    highlightClient(first, 3);
+    press(first, "CHANGE:3");
+    QPointer<QWidget> firstForm = formOf(QStringLiteral("UpdateBase"), first);
+    ASSERT_NE(firstForm, nullptr);
+
+    // the list under its form takes no keys and does not close
+    QTest::keyClick(first->listBox(), Qt::Key_Down);
+    e2e::settle();
+    EXPECT_EQ(e2e::highlighted(first), "3");
+    EXPECT_FALSE(subWindowOf(first)->close());
+    EXPECT_TRUE(first->isVisible());
+
+    // the frame's menu opens another list, and its form, meanwhile
+    BrowseWindow* second = openClientList();
+    ASSERT_NE(second, nullptr);
+    highlightClient(second, 4);
+    press(second, "CHANGE:3");
+    QPointer<QWidget> secondForm = formOf(QStringLiteral("UpdateBase"), second);
+    ASSERT_NE(secondForm, nullptr);
+    ASSERT_NE(secondForm, firstForm);
+
+    // another workstation changes both clients: each form catches its own conflict
+    {
+        store::ThreadState writer(dir.path());
+        store::ProcedureFiles files(writer, store::allFiles);
+        for (const int num : {3, 4}) {
+            writer.BAS.NUM = numbers::Decimal(num);
+            writer.file(FileId::Base).get(store::Base::NUM_KEY);
+            ASSERT_TRUE(writer.BAS.PRENOM.setUtf8("Чужой"));
+            writer.file(FileId::Base).rewrite();
+            ASSERT_TRUE(writer.error().ok());
+        }
+    }
+    e2e::activate(secondForm);
+    e2e::fill(secondForm, "BAS:NOM", QStringLiteral("Ершов-Второй"));
+    press(secondForm, "OK");
+    e2e::activate(firstForm);
+    e2e::fill(firstForm, "BAS:NOM", QStringLiteral("Никитин-Первый"));
+    press(firstForm, "OK");
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].title, "Record Was Not Updated");
+    EXPECT_EQ(messages.shown()[1].title, "Record Was Not Updated");
+    EXPECT_TRUE(firstForm->isVisible());
+    EXPECT_TRUE(secondForm->isVisible());
+    EXPECT_EQ(fieldText(firstForm, "BAS:PRENOM"), QStringLiteral("Чужой")); // the other station's version
+
+    // the first form, opened first, saves first; its list goes on while the second form is open
+    e2e::fill(firstForm, "BAS:NOM", QStringLiteral("Никитин-Первый"));
+    press(firstForm, "OK");
+    EXPECT_TRUE(firstForm.isNull() || !firstForm->isVisible());
+    EXPECT_EQ(clientOnDisk(dir.path(), 3), (std::pair<std::string, std::string>{"Никитин-Первый", "Чужой"}));
+    EXPECT_TRUE(secondForm->isVisible());
+    activate(first);
+    EXPECT_EQ(e2e::highlighted(first, SurnameColumn), "Никитин-Первый");
+    QTest::keyClick(first->listBox(), Qt::Key_Down);
+    e2e::settle();
+    EXPECT_EQ(e2e::highlighted(first), "4");
+
+    e2e::activate(secondForm);
+    e2e::fill(secondForm, "BAS:NOM", QStringLiteral("Ершов-Второй"));
+    press(secondForm, "OK");
+    EXPECT_EQ(clientOnDisk(dir.path(), 4), (std::pair<std::string, std::string>{"Ершов-Второй", "Чужой"}));
+    EXPECT_EQ(messages.shown().size(), 2u);
+}
+
+TEST_F(SharedFiles, AFormOpensOnTheListThatAskedNotOnTheActiveWindow) {
+    BrowseWindow* first = openClientList();
+    BrowseWindow* second = openClientList();
+    ASSERT_NE(second, nullptr);
+    highlightClient(first, 2);
+    activate(second);
+    ASSERT_EQ(frame->mdiArea()->activeSubWindow()->widget(), second);
+    first->findChild<ui::PushButton*>(QStringLiteral("CHANGE:3"))->click();
+    QPointer<QWidget> form = formOf(QStringLiteral("UpdateBase"), first);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(fieldText(form, "BAS:NOM"), QStringLiteral("Быкова"));
+    press(form, "CANCEL");
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+}
+
+TEST_F(SharedFiles, ClosingTheFrameAsksThenEndsABoxBeforeTheFormsAndTheirAddedClients) {
+    BrowseWindow* first = openClientList();
+    BrowseWindow* second = openClientList();
+    ASSERT_NE(second, nullptr);
+    press(first, "INSERT:3"); // the new client is added before its form opens
+    QPointer<QWidget> form = formOf(QStringLiteral("UpdateBase"), first);
+    ASSERT_NE(form, nullptr);
+    const auto clientsOnDisk = [this] {
+        store::ThreadState reader(dir.path());
+        store::ProcedureFiles files(reader, store::allFiles);
+        return reader.file(FileId::Base).records();
+    };
+    EXPECT_EQ(clientsOnDisk(), 7);
+
+    // a box of the second list, waited for in its own loop, is open when the frame closes;
+    // the frame is closed from inside that loop, as a click on its menu would be
+    bool boxEnded = false;
+    bool keptAfterNo = false;
+    QTimer::singleShot(0, second, [&] {
+        QTimer::singleShot(20, frame.get(), [&] {
+            ASSERT_EQ(ui::WindowModal::waitingLoops().size(), 1u);
+            messages.answer(ui::No);
+            frame->close();
+            keptAfterNo = frame->isVisible() && form && form->isVisible() && !boxEnded;
+            messages.answer(ui::Yes);
+            frame->close();
+        });
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Box"), QStringLiteral("text"),
+                        QMessageBox::Ok | QMessageBox::Cancel, second);
+        ui::WindowModal::exec(box, second);
+        boxEnded = true;
+    });
+    (void)QTest::qWaitFor([&] { return !frame->isVisible(); }, 3000);
+    EXPECT_TRUE(keptAfterNo);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(boxEnded);
+    EXPECT_TRUE(ui::WindowModal::openDialogs().empty());
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty() ||
+                !frame->mdiArea()->subWindowList().front()->isVisible());
+    // the form was cancelled as its Cancel button would: the client it added is gone
+    EXPECT_EQ(clientsOnDisk(), 6);
 }
 
 } // namespace

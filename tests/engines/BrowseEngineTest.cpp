@@ -42,6 +42,7 @@ protected:
     StandInListBox list{Rows};
     StandInHost host;
     std::unique_ptr<BrowseEngine> engine;
+    std::int64_t now = 0; // the locator's clock, in milliseconds
 
     void addRegions(const std::vector<std::string>& names) {
         store::ProcedureFiles files(state, Procedure::UpdateRegion);
@@ -85,6 +86,7 @@ protected:
     void open(BrowseDefinition definition, int request = store::NoRequest) {
         state.CallRequest = request;
         engine = std::make_unique<BrowseEngine>(state, std::move(definition), list, host);
+        engine->setClock([this] { return now; });
         engine->openWindow();
         pump();
     }
@@ -98,7 +100,25 @@ protected:
         pump();
         return engine->recordsRead() - before;
     }
-    std::int64_t type(char32_t character) { return send(ListAction::AlertKey, 0, character); }
+    // One key press after a pause, so it starts a word of its own.
+    std::int64_t type(char32_t character) {
+        now += 2 * BrowseEngine::locatorPauseMs;
+        return send(ListAction::AlertKey, 0, character);
+    }
+    // Keys pressed one right after the other; the records read by the last.
+    std::int64_t typeWord(std::u32string_view word) {
+        now += 2 * BrowseEngine::locatorPauseMs;
+        std::int64_t read = 0;
+        for (const char32_t c : word) {
+            now += BrowseEngine::locatorPauseMs / 4;
+            read = send(ListAction::AlertKey, 0, c);
+        }
+        return read;
+    }
+    std::int64_t backspace() {
+        now += BrowseEngine::locatorPauseMs / 4;
+        return send(ListAction::AlertKey, ui::KeyCode::Backspace);
+    }
     std::int64_t drag(int thumb) { return send(ListAction::ScrollDrag, 0, 0, thumb); }
 
     std::vector<std::string> shown() const {
@@ -236,17 +256,77 @@ TEST_F(BrowseTest, SeekNearTheEndFillsThePageBackward) {
     EXPECT_EQ(highlighted(), "Танкодром");
 }
 
-TEST_F(BrowseTest, NumericLocatorTakesTheDigitAsAValue) {
-    addCredits({1, 3, 35, 300, 5000});
-    open(credits());
-    const std::pair<char32_t, const char*> steps[] = {
-        {U'3', "3"},  {U'3', "35"}, {U'3', "300"}, {U'3', "3"}, // steps through the amounts written with 3
-        {U'4', "35"},                                           // the first amount not below 4
+TEST_F(BrowseTest, LocatorFindsTheTypedWordAndTakesLettersBack) {
+    addRegions(districts);
+    open(regions());
+    const struct {
+        std::u32string_view typed;
+        const char* expected;
+        const char* shown;
+    } words[] = {
+        {U"кр", "Кремлевский", "кр"},        // letter case as the key ignores it
+        {U"Ко", "Козья слобода", "Ко"},      // a new word after the pause
+        {U"нов", "Ново-Савиновский", "нов"}, //
+        {U"Ки", "Кировский", "Ки"},          //
+        {U"Кирп", "Козья слобода", "Кирп"},  // no such name: the first after it
+        {U"Юдинов", "Юдино", "Юдинов"},      // beyond the last key: the last record
     };
-    for (const auto& [typed, expected] : steps) {
-        type(typed);
-        EXPECT_EQ(highlighted(), expected);
+    for (const auto& w : words) {
+        EXPECT_LE(typeWord(w.typed), Rows + 2) << text::fromCp1251(engine->typed());
+        EXPECT_EQ(highlighted(), w.expected);
+        EXPECT_EQ(text::fromCp1251(engine->typed()), w.shown);
     }
+    // Backspace takes the last letter back and finds again
+    typeWord(U"Кир");
+    EXPECT_EQ(highlighted(), "Кировский");
+    backspace();
+    backspace();
+    EXPECT_EQ(text::fromCp1251(engine->typed()), "К");
+    EXPECT_EQ(highlighted(), "Кировский");
+    type(U'д'); // after the pause a new word
+    EXPECT_EQ(highlighted(), "Дербышки");
+    EXPECT_EQ(text::fromCp1251(engine->typed()), "д");
+}
+
+TEST_F(BrowseTest, NumericLocatorReadsTheTypedDigitsAsOneNumber) {
+    addCredits({1, 3, 35, 300, 5000, 700000, 700001});
+    open(credits());
+    const std::pair<std::u32string_view, const char*> words[] = {
+        {U"3", "3"},      {U"35", "35"},         {U"300", "300"},        {U"4", "35"},
+        {U"301", "5000"}, {U"700000", "700000"}, {U"7000001", "700001"}, // beyond the last: the last
+        {U"3a5", "35"},                                                  // what is not a digit is passed over
+    };
+    for (const auto& [typed, expected] : words) {
+        typeWord(typed);
+        EXPECT_EQ(highlighted(), expected) << std::string(typed.begin(), typed.end());
+    }
+    // the same digit again is a longer number, not a step to the next amount
+    typeWord(U"11");
+    EXPECT_EQ(highlighted(), "35");
+}
+
+TEST_F(BrowseTest, AChangeByAnotherConnectionShowsAtTheNextWatchTickAndOnlyThen) {
+    addRegions(districts);
+    open(regions());
+    type(U'К');
+    const std::int64_t before = engine->recordsRead();
+    engine->checkForChanges();
+    EXPECT_EQ(engine->recordsRead(), before); // nothing changed: nothing read
+
+    store::ThreadState other(dir.path());
+    {
+        store::ProcedureFiles files(other, Procedure::UpdateRegion);
+        ASSERT_TRUE(other.REG.REGION.setUtf8("Кировский"));
+        other.file(FileId::Region).get(store::Region::REG_KEY);
+        ASSERT_TRUE(other.error().ok());
+        ASSERT_TRUE(other.REG.REGION.setUtf8("Кировский-2"));
+        other.file(FileId::Region).rewrite();
+        ASSERT_TRUE(other.error().ok());
+    }
+    engine->checkForChanges();
+    pump();
+    EXPECT_EQ(highlighted(), "Кировский-2");
+    EXPECT_EQ(shown().front(), "Кировский-2");
 }
 
 TEST_F(BrowseTest, ThumbFollowsKeyValuesNotRecordCounts) {

@@ -3,6 +3,7 @@
 #include "ReportFixture.h"
 #include "platform/report/Report.h"
 #include "platform/ui/SpinField.h"
+#include "platform/ui/WindowModal.h"
 #include "reports/PageImage.h"
 #include "reports/PreviewWindow.h"
 #include "reports/ReportPreview.h"
@@ -89,7 +90,7 @@ protected:
         QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
             QWidget* modal = QApplication::activePopupWidget();
             if (modal == nullptr) {
-                modal = QApplication::activeModalWidget();
+                modal = ui::WindowModal::newest();
             }
             if (modal != nullptr && dynamic_cast<PreviewWindow*>(modal) == nullptr) {
                 timer->stop();

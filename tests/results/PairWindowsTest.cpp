@@ -13,6 +13,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "results/BrowsePodbor.h"
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
@@ -103,7 +104,7 @@ public:
 
     int show(const ui::MessageBoxDeclaration& box) override {
         Seen seen{box.title, box.text, {}, {}, {}, {}};
-        if (QWidget* w = QApplication::activeModalWidget()) {
+        if (QWidget* w = ui::WindowModal::newest()) {
             seen.window = w->objectName();
             seen.caption = w->windowTitle();
             if (auto* sheet = w->findChild<ui::Sheet*>()) {

@@ -1319,4 +1319,8 @@ std::int64_t File::sumOverKey(int field, int key) {
     return m_impl->sumOverKey(field, key);
 }
 
+std::uint32_t File::changeCounter() const {
+    return m_impl->isOpen ? m_impl->changeCounter() : 0;
+}
+
 } // namespace fund::driver

@@ -93,6 +93,10 @@ public:
     std::int64_t records(); // all records, in a key or not
     // Sum of a numeric field over the records that have an entry in the key.
     std::int64_t sumOverKey(int field, int key);
+    // A number that moves with every commit to the file, by this or any other connection or
+    // program: one small read of the file's header, cheap enough for a window to poll for
+    // others' changes. 0 while the file is closed.
+    std::uint32_t changeCounter() const;
 
     struct Impl;
     Impl& impl(); // for the driver's own sources

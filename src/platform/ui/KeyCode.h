@@ -34,6 +34,7 @@ struct KeyCode {
     static constexpr int Insert = 0x2D;
     static constexpr int Delete = 0x2E;
     static constexpr int F1 = 0x70;
+    static constexpr int F5 = 0x74;
     static constexpr int Apostrophe = 0xDE; // the US layout's ' key (Э on a Russian one)
     static constexpr int Backquote = 0xC0;  // the US layout's ` key (Ё on a Russian one)
 

@@ -1,23 +1,22 @@
 #include "platform/ui/ListBox.h"
 
-#include <map>
-
-#include <QFontMetrics>
-
 #include "platform/picture/Picture.h"
-
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBoxModel.h"
 #include "platform/ui/QtKeys.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace fund::ui {
 namespace {
@@ -26,6 +25,7 @@ constexpr int thumbRange = 100;
 constexpr int borderGrip = 3; // pixels either side of a border that pick it up
 constexpr int textPad = 2;
 constexpr int wheelNotch = 120;
+constexpr int typedShownMs = 2000; // a little over the locator's pause
 
 } // namespace
 
@@ -126,6 +126,36 @@ void ListBox::redisplay() {
 void ListBox::postEvent(const ListBoxEvent& event) {
     QMetaObject::invokeMethod(
         this, [this, event] { report(event); }, Qt::QueuedConnection);
+}
+
+void ListBox::showTyped(const std::string& utf8) {
+    if (m_typed == nullptr) {
+        m_typed = new QLabel(viewport());
+        m_typed->setObjectName(QStringLiteral("LOCATOR"));
+        m_typed->setFrameShape(QFrame::Box);
+        m_typed->setAutoFillBackground(true);
+        m_typed->setBackgroundRole(QPalette::ToolTipBase);
+        m_typed->setForegroundRole(QPalette::ToolTipText);
+        m_typedTimer = new QTimer(this);
+        m_typedTimer->setSingleShot(true);
+        m_typedTimer->setInterval(typedShownMs);
+        connect(m_typedTimer, &QTimer::timeout, m_typed, &QWidget::hide);
+    }
+    m_typed->setText(QString::fromStdString(utf8));
+    if (utf8.empty()) {
+        m_typed->hide();
+        return;
+    }
+    m_typed->adjustSize();
+    // in the lower right corner, over the rows
+    m_typed->move(viewport()->width() - m_typed->width() - 4, viewport()->height() - m_typed->height() - 4);
+    m_typed->show();
+    m_typed->raise();
+    m_typedTimer->start();
+}
+
+QString ListBox::typedShown() const {
+    return m_typed != nullptr && m_typed->isVisible() ? m_typed->text() : QString();
 }
 
 QString ListBox::cellText(int row, int column) const {

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+class QLabel;
+class QTimer;
+
 namespace fund::ui {
 
 class ListBoxModel;
@@ -51,6 +54,9 @@ public:
     void setThumb(int position) override;
     void redisplay() override;
     void postEvent(const ListBoxEvent& event) override;
+    void showTyped(const std::string& utf8) override;
+    // The typed text shown in the corner, empty when none.
+    QString typedShown() const;
 
     // What a cell shows (row from 1), for tests and automation.
     QString cellText(int row, int column) const;
@@ -116,6 +122,8 @@ private:
     int m_resizing = -1; // item id whose border is being dragged
     int m_resizeStartX = 0;
     int m_resizeStartWidth = 0;
+    QLabel* m_typed = nullptr; // the locator's typed text
+    QTimer* m_typedTimer = nullptr;
 };
 
 } // namespace fund::ui

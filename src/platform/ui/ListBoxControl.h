@@ -4,6 +4,8 @@
 
 #include "platform/ui/ListBoxEvent.h"
 
+#include <string>
+
 namespace fund::ui {
 
 class ListBoxControl {
@@ -24,6 +26,8 @@ public:
     virtual void redisplay() = 0;
     // Delivers `event` as if the list box had reported it, on a later turn of the event loop.
     virtual void postEvent(const ListBoxEvent& event) = 0;
+    // What the user has typed so far to find a record (UTF-8); empty hides it.
+    virtual void showTyped(const std::string& utf8) { (void)utf8; }
 };
 
 } // namespace fund::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/QtMessageService.h"
 
 #include "platform/i18n/Tr.h"
+#include "platform/ui/WindowModal.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,7 +36,8 @@ int fromStandard(QMessageBox::StandardButton standard) {
 QtMessageService::QtMessageService(QWidget* parent) : m_parent(parent) {}
 
 int QtMessageService::show(const MessageBoxDeclaration& declaration) {
-    QWidget* parent = m_parent ? m_parent : QApplication::activeWindow();
+    // modal to the window that has something to say, not to the whole program
+    QWidget* parent = m_parent ? m_parent : MessageOwnerScope::current();
     // On the heap and watched: a parent that goes while the box runs takes the box with it.
     QPointer<QMessageBox> owned = new QMessageBox(parent);
     QMessageBox& box = *owned;
@@ -69,15 +71,18 @@ int QtMessageService::show(const MessageBoxDeclaration& declaration) {
             box.setDefaultButton(qt);
         }
     }
-    box.exec();
+    WindowModal::exec(box, parent);
     const int pressed = owned ? fromStandard(owned->standardButton(owned->clickedButton())) : 0;
     delete owned;
     if (pressed != 0) {
         return pressed;
     }
-    // Closed without a button (Escape where no button cancels): the safest answer offered.
+    // Closed without a button (its close box, or the program ending it): the safest answer offered.
     if (declaration.buttons & Cancel) {
         return Cancel;
+    }
+    if (declaration.buttons & No) {
+        return No;
     }
     return declaration.defaultButton;
 }

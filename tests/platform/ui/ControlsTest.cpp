@@ -11,6 +11,7 @@
 #include "platform/ui/ScriptedDesktopDragSetting.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/SpinField.h"
+#include "platform/ui/WindowModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,7 +211,7 @@ TEST(QtMessageService, ShowsTheBoxAndAnswersTheButtonPressed) {
     } seen;
     const auto answer = [&](std::function<void(QMessageBox&)> press) {
         whenShown([&seen, press] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(ui::WindowModal::newest());
             ASSERT_NE(box, nullptr);
             seen.title = box->windowTitle();
             seen.text = box->text();
