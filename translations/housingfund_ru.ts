@@ -875,5 +875,17 @@
         <source>Print the contracts on the fund&apos;s pre-printed forms instead of plain sheets</source>
         <translation>Печатать договоры на бланках фонда, а не на чистых листах</translation>
     </message>
+    <message>
+        <source>Record Was Deleted</source>
+        <translation>Запись удалена</translation>
+    </message>
+    <message>
+        <source>This record was deleted by another station. Nothing was changed; the list now shows the records around it.</source>
+        <translation>Эту запись удалила другая рабочая станция. Ничего не изменено; список показывает соседние записи.</translation>
+    </message>
+    <message>
+        <source>This record was deleted by another station. Press Yes to store your entries as a new record, or No to discard them.</source>
+        <translation>Эту запись удалила другая рабочая станция. Нажмите «Да», чтобы сохранить введенные данные как новую запись, или «Нет», чтобы отказаться от них.</translation>
+    </message>
 </context>
 </TS>

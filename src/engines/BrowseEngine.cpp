@@ -241,15 +241,47 @@ void BrowseEngine::RowToRecord(const PageEntry& entry) {
     }
 }
 
-void BrowseEngine::SyncHighlighted() {
+bool BrowseEngine::SyncHighlighted() {
     if (m_page.empty()) {
-        return;
+        return true;
     }
     m_list.currentChoice = std::clamp(m_listBox.highlightedRow(), 1, m_page.count());
     const PageEntry& entry = m_page.at(m_list.currentChoice);
     // the driver arms the watch on the record it has just read, so re-read first
     m_file.reget(entry.POSITION);
+    if (!m_state.error().ok()) {
+        return false; // deleted meanwhile: the driver holds no current record now
+    }
     m_file.watch();
+    return true;
+}
+
+bool BrowseEngine::highlightedStillThere() {
+    if (SyncHighlighted()) {
+        return true;
+    }
+    const std::string position = m_page.at(m_list.currentChoice).POSITION;
+    shell::ShowWarning(m_state.error(), 39);
+    showAround(position);
+    BuildStopTable();
+    return false;
+}
+
+void BrowseEngine::showAround(const std::string& position) {
+    // the record itself when it is still there, else the next one of the order, else the last
+    m_file.reset(position);
+    if (!m_state.error().ok()) {
+        shell::ShowWarning(m_state.error(), 36);
+    }
+    m_page.clear();
+    m_list.addToPage = false;
+    ReadRecords(FillDirection::Forward, 1);
+    if (m_list.itemsToFill == 0) {
+        RebuildPage(RebuildMode::FromPosition);
+    } else {
+        RebuildPage(RebuildMode::FromBottom);
+    }
+    PostSelectionOnce();
 }
 
 void BrowseEngine::ReopenView() {
@@ -581,14 +613,22 @@ void BrowseEngine::ApplySortOrder() {
         std::clamp(tab < 1 && m_definition.noTabOrder > 0 ? m_definition.noTabOrder : tab, 1, orders);
 
     if (m_list.sortOrder != m_list.lastSortOrder || m_list.changed || m_list.forceRefresh) {
-        SyncHighlighted();
+        const bool sameOrder = m_list.sortOrder == m_list.lastSortOrder;
+        const std::string highlighted =
+            m_page.empty() ? std::string() : m_page.at(m_list.currentChoice).POSITION;
+        const bool found = !m_page.empty() && SyncHighlighted();
         ReopenView();
         if ((!first && m_list.changed) || (first && !selectMode())) {
             m_page.clear();
             RebuildPage(RebuildMode::FromTop);
             PostSelectionOnce();
+        } else if (found) {
+            // the same record by its identity, however many others share its key value
+            SeekRecord(SeekMode::OnEdited);
+        } else if (!highlighted.empty() && sameOrder) {
+            showAround(highlighted); // deleted meanwhile: its neighbour
         } else {
-            // a list opened for picking starts on the caller's value; a forced refresh stays put
+            // a list opened for picking starts on the caller's value
             SeekRecord(SeekMode::OnKeyValue);
         }
         if (!m_page.empty()) {
@@ -672,8 +712,9 @@ void BrowseEngine::ownButton(const std::function<void()>& action) {
     if (m_definition.beforeButton) {
         m_definition.beforeButton(m_state);
     }
-    SyncHighlighted();
-    action();
+    if (highlightedStillThere()) {
+        action();
+    }
     m_listBox.redisplay();
 }
 
@@ -935,9 +976,10 @@ void BrowseEngine::accepted(ListButton button) {
     }
     switch (button) {
     case ListButton::Select:
-        SyncHighlighted();
-        m_list.response = store::RequestCompleted;
-        m_host.closeWindow();
+        if (highlightedStillThere()) {
+            m_list.response = store::RequestCompleted;
+            m_host.closeWindow();
+        }
         break;
     case ListButton::Close:
         SyncHighlighted();
@@ -948,10 +990,15 @@ void BrowseEngine::accepted(ListButton button) {
         SyncHighlighted();
         break;
     case ListButton::Insert:
-    case ListButton::Change:
-    case ListButton::Delete:
         SyncHighlighted();
         buttonAction(button);
+        break;
+    case ListButton::Change:
+    case ListButton::Delete:
+        // never on whatever record the driver stands on after the highlighted one went
+        if (highlightedStillThere()) {
+            buttonAction(button);
+        }
         break;
     }
     m_listBox.redisplay();

@@ -83,7 +83,12 @@ public:
     // The operations, as the windows of later lists may need them.
     void RecordToRow(PageEntry& entry) const;
     void RowToRecord(const PageEntry& entry);
-    void SyncHighlighted();
+    // Re-reads the highlighted record by its identity and watches it; false when another
+    // station deleted it (nothing is current in the driver then).
+    bool SyncHighlighted();
+    // SyncHighlighted for an action on the record: when it is gone, says so (message 39),
+    // shows the list around the place it had and returns false.
+    bool highlightedStillThere();
     void ReopenView();
     void PostSelectionOnce();
     // Calls the list's form; `then` runs once it has ended and the view is open again.
@@ -111,6 +116,7 @@ private:
     int readRecord(FillDirection direction);
     void retrievalError();
     bool ignoresEvents() const { return m_finished || m_failure.has_value(); }
+    void showAround(const std::string& position);
     void setChangeDelete(bool enabled);
     void newSelection(const ui::ListBoxEvent& event);
     void highlightChanged();

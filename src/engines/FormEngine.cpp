@@ -71,6 +71,7 @@ bool FormEngine::open() {
             return false;
         }
         m_form.response = store::RequestCancelled;
+        m_primed = RecordCopy::of(file.declaration(), record);
     }
 
     if (m_form.request == store::DeleteRecord) {
@@ -85,6 +86,10 @@ bool FormEngine::open() {
             m_host.setWaitCursor(false);
             if (result == 0) {
                 m_form.response = store::RequestCompleted;
+                return false;
+            }
+            if (result == store::DeletedElsewhere) {
+                m_form.response = store::RequestCancelled; // gone already; nothing to try again
                 return false;
             }
             if (shell::ShowWarning(m_state.error(), 18) != ui::Yes) {
@@ -159,6 +164,12 @@ bool FormEngine::dittoKey(int keyCode, int field) {
 
 void FormEngine::completed() {
     const driver::FileDeclaration& declaration = m_state.file(m_definition.file).declaration();
+    if (m_form.request == store::InsertRecord && !m_storeAsNew && m_primed &&
+        m_primed->sameAs(m_state.buffer(m_definition.file))) {
+        // nothing was entered: ends as a cancelled insert, and stores nothing
+        cancelPressed();
+        return;
+    }
     DittoRecord(m_definition.procedure, declaration) =
         RecordCopy::of(declaration, m_state.buffer(m_definition.file));
     if (m_form.request == store::InsertRecord) {
@@ -170,7 +181,7 @@ void FormEngine::completed() {
 
 void FormEngine::saveInsert() {
     bool saved = false;
-    if (m_definition.saveInsert) {
+    if (m_definition.saveInsert && !m_storeAsNew) {
         saved = m_definition.saveInsert(m_state);
     } else {
         m_state.file(m_definition.file).add();
@@ -213,10 +224,26 @@ void FormEngine::saveChange() {
             m_host.focusFirstField();
             return;
         }
+        if (result == store::DeletedElsewhere) {
+            storeAsNewOrDiscard();
+            return;
+        }
         m_form.response = store::RequestCompleted;
         m_host.closeWindow();
         return;
     }
+}
+
+void FormEngine::storeAsNewOrDiscard() {
+    if (shell::ShowWarning(m_state.error(), 40) != ui::Yes) {
+        m_form.response = store::RequestCancelled;
+        m_host.closeWindow();
+        return;
+    }
+    // from here the form adds: a refused add keeps the entries for the next OK
+    m_form.request = store::InsertRecord;
+    m_storeAsNew = true;
+    saveInsert();
 }
 
 void FormEngine::closing() {

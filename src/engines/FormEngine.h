@@ -60,12 +60,16 @@ public:
 private:
     void saveInsert();
     void saveChange();
+    // The record was deleted by another station: message 40, then add it anew or leave.
+    void storeAsNewOrDiscard();
 
     store::ThreadState& m_state;
     FormDefinition m_definition;
     FormHost& m_host;
     std::optional<store::ProcedureFiles> m_files;
     FormState m_form;
+    std::optional<RecordCopy> m_primed; // an insert's record as it stood when the window opened
+    bool m_storeAsNew = false;          // a change whose record went is saved as a new one
     bool m_closingDone = false;
     bool m_finished = false;
 };

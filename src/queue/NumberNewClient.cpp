@@ -5,7 +5,12 @@
 #include "platform/driver/File.h"
 #include "platform/ui/MessageService.h"
 #include "shell/Messages.h"
+#include "store/OpenFiles.h"
 #include "store/ThreadState.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace fund::queue {
 namespace {
@@ -14,21 +19,40 @@ constexpr int AttemptsPerRound = 3;
 
 enum class Numbered { Added, NotAdded, ReadFailed };
 
+// A number is never given twice: not one a deleted client had, nor one a pair or a variant
+// still names (pairs and variants of files made before numbers were counted included).
+std::int64_t lowestFreeNumber(store::ThreadState& state) {
+    std::int64_t highest = 0;
+    for (const auto& [id, label] :
+         {std::pair{store::FileId::Podbor, "NUM1"}, std::pair{store::FileId::Podbor, "NUM2"},
+          std::pair{store::FileId::Variant, "NUM"}}) {
+        store::FileUse use(state, id);
+        driver::File& file = state.file(id);
+        const std::int64_t value = file.highest(file.declaration().fieldIndex(label));
+        if (!state.error().ok()) {
+            return -1;
+        }
+        highest = std::max(highest, value);
+    }
+    return highest + 1;
+}
+
 Numbered tryToAdd(store::ThreadState& state, const engines::RecordCopy& cleared) {
     driver::File& file = state.file(store::FileId::Base);
-    file.setKeyOrder(store::Base::NUM_KEY);
-    file.previous();
-    numbers::Decimal number = 1;
-    if (state.error().ok()) {
-        number = state.BAS.NUM.value() + numbers::Decimal(1);
-    } else if (state.error().code != driver::ErrorCode::RecordNotAvailable) {
+    const std::int64_t lowest = lowestFreeNumber(state);
+    if (lowest < 0) {
+        return Numbered::ReadFailed;
+    }
+    const std::int64_t number = file.nextNumber(file.declaration().fieldIndex("NUM"), lowest);
+    if (!state.error().ok()) {
         return Numbered::ReadFailed;
     }
     cleared.copyTo(file.buffer());
-    if (!state.BAS.NUM.assign(number)) {
+    if (!state.BAS.NUM.assign(numbers::Decimal(number))) {
         return Numbered::NotAdded; // every number is taken
     }
-    file.add();
+    // until the form saves it, no other window sees it, and a killed program leaves none
+    file.addUnsaved();
     return state.error().ok() ? Numbered::Added : Numbered::NotAdded;
 }
 

@@ -12,8 +12,9 @@ class ThreadState;
 
 namespace fund::queue {
 
-// Gives the cleared client in the Base buffer the number after the highest one (1 in an
-// empty file) and adds it, three attempts at a time while message 25 is answered Retry.
+// Gives the cleared client in the Base buffer a number no client, pair or variant has had
+// (1 in an empty directory) and adds it unsaved, three attempts at a time while message 25
+// is answered Retry.
 // Returns the position of the added record, or empty when the form is to close: the
 // attempts were given up, or reading the highest number failed (message 35).
 std::string NumberNewClient(store::ThreadState& state);

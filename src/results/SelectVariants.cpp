@@ -228,7 +228,9 @@ void SelectVariants::captureChoice() {
 }
 
 void SelectVariants::takeVariant() {
-    variants().SyncHighlighted();
+    if (!variants().highlightedStillThere()) {
+        return;
+    }
     const BookingResult result = TakeVariant(m_state, m_choice);
     if (result == BookingResult::SoldOut) {
         soldOut();
@@ -244,7 +246,9 @@ void SelectVariants::takeVariant() {
 }
 
 void SelectVariants::returnVariants() {
-    variants().SyncHighlighted();
+    if (!variants().highlightedStillThere()) {
+        return;
+    }
     if (ReturnVariants(m_state, m_choice) == BookingResult::SoldOut) {
         soldOut();
         return;

@@ -104,6 +104,10 @@ constexpr Message messages[] = {
     {36, FUND_TRANSLATE_NOOP("Fund", "View Open Error"), Icon::Exclamation, Button::Ok, Button::Ok, nullptr},
     {38, FUND_TRANSLATE_NOOP("Fund", "Record Was Not Updated"), Icon::Exclamation, Button::Ok, Button::Ok,
      nullptr},
+    {39, FUND_TRANSLATE_NOOP("Fund", "Record Was Deleted"), Icon::Exclamation, Button::Ok, Button::Ok,
+     nullptr},
+    {40, FUND_TRANSLATE_NOOP("Fund", "Record Was Deleted"), Icon::Question, Button::Yes | Button::No, Button::Yes,
+     nullptr},
 };
 
 // The texts per number; %1 is the error description E, %2 and %3 the texts T1 and T2.
@@ -154,6 +158,10 @@ constexpr MessageText texts[] = {
     // %2 is the recall key of the form that holds the record
     {38, FUND_TRANSLATE_NOOP("Fund", "This record was changed by another station. Those changes will now be "
                                      "displayed. Use the Ditto Button or %2 to recall your changes.")},
+    {39, FUND_TRANSLATE_NOOP("Fund", "This record was deleted by another station. Nothing was changed; the "
+                                     "list now shows the records around it.")},
+    {40, FUND_TRANSLATE_NOOP("Fund", "This record was deleted by another station. Press Yes to store your "
+                                     "entries as a new record, or No to discard them.")},
 };
 
 // The transaction names message 34 is given, so that they are shown translated.

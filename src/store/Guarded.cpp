@@ -79,6 +79,10 @@ int GuardedRewrite(ThreadState& state, FileId id) {
         file.watch();
         return 2;
     }
+    if (shell::savedError().code == ErrorCode::RecordNotFound) {
+        shell::clearSavedError();
+        return DeletedElsewhere;
+    }
     warn(state, 15, label);
     return 1;
 }
@@ -112,6 +116,19 @@ int DeleteClientVariants(ThreadState& state) {
 
 namespace {
 
+// The record to delete is not there to re-read: gone already, or a file error.
+int regetFailed(ThreadState& state, const std::string& label) {
+    const bool gone = state.error().code == ErrorCode::RecordNotFound;
+    shell::SaveErrorState(state.connection());
+    if (gone) {
+        shell::clearSavedError();
+        warn(state, 39);
+        return DeletedElsewhere;
+    }
+    warn(state, 17, label);
+    return 1;
+}
+
 int deleteClient(ThreadState& state) {
     driver::File& base = state.file(FileId::Base);
     const std::string position = base.position(Base::NUM_KEY);
@@ -123,9 +140,7 @@ int deleteClient(ThreadState& state) {
     }
     base.reget(position);
     if (!state.error().ok()) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 17, "Base");
-        return 1;
+        return regetFailed(state, "Base");
     }
     if (DeleteClientVariants(state) != 0) {
         state.connection().rollback();
@@ -155,9 +170,10 @@ int GuardedDelete(ThreadState& state, FileId id) {
         return 1;
     }
     file.reget(position);
-    if (state.error().ok()) {
-        file.erase();
+    if (!state.error().ok()) {
+        return regetFailed(state, label);
     }
+    file.erase();
     if (!state.error().ok() || !commit(state)) {
         shell::SaveErrorState(state.connection());
         warn(state, 17, label);

@@ -4,7 +4,9 @@
 // transaction, keeps the cause of a failure for the standard message and handles a record
 // that another station changed. Results: 0 done, 1 failed (a message has been shown,
 // nothing changed), 2 (rewrite only) changed by another station: the buffer now holds
-// that station's version.
+// that station's version, 3 (DeletedElsewhere) another station deleted the record: for a
+// rewrite nothing is shown yet (the form offers to store the entries anew), for a delete
+// message 39 has been shown.
 
 #include "store/FileId.h"
 
@@ -14,6 +16,7 @@ class ThreadState;
 
 // How long a guarded routine waits for the files to be free.
 inline constexpr int GuardedTransactionSeconds = 2;
+inline constexpr int DeletedElsewhere = 3;
 
 // For Variant, Region, Novoe, Kredit and Base.
 int GuardedRewrite(ThreadState& state, FileId file);

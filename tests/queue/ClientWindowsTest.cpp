@@ -498,7 +498,10 @@ TEST_F(ClientWindows, CancellingOrClosingAnInsertLeavesNoRecord) {
     ASSERT_NE(window, nullptr);
     bool addedWhileOpen = false;
     withForm(window, "INSERT:3", [&](QWidget* form) {
-        addedWhileOpen = clientsOnDisk().size() == 2;
+        // on disk, but not shown to any other reader until it is saved
+        store::ThreadState reader(work);
+        store::ProcedureFiles files(reader, store::Procedure::BrowseBase);
+        addedWhileOpen = reader.file(FileId::Base).records() == 2 && clientsOnDisk().size() == 1;
         enter(form, "BAS:NOM", QStringLiteral("Новиков"));
         click(form, "CANCEL");
     });
@@ -564,7 +567,7 @@ TEST_F(ClientWindows, NumberingThatCannotReadTheHighestNumberOpensNothing) {
         opened = true;
         form->close();
     });
-    driver::injectFault(window->threadState().connection(), driver::Operation::Previous, 1,
+    driver::injectFault(window->threadState().connection(), driver::Operation::Number, 1,
                         driver::ErrorCode::FileSystemError);
     press(window, "INSERT:3");
     driver::clearFaults(window->threadState().connection());

@@ -81,6 +81,12 @@ bool BookingData::clientExists(int num) const {
     return clientState(num) >= 0;
 }
 
+std::int64_t BookingData::clientRows() const {
+    store::ThreadState state(m_directory);
+    store::ProcedureFiles files(state, dataFiles);
+    return state.file(FileId::Base).records();
+}
+
 std::vector<std::string> BookingData::variantsOf(int num, bool withAddress) const {
     store::ThreadState state(m_directory);
     store::ProcedureFiles files(state, dataFiles);

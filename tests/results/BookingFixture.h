@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "results/ClientChoice.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     std::vector<int> freeCounts(const std::string& name, int rooms) const;
     int clientState(int num) const;
     bool clientExists(int num) const;
+    // Every client row, saved or still held by an open form.
+    std::int64_t clientRows() const;
     // The building names of the client's variants in key order ("name / address" with the address).
     std::vector<std::string> variantsOf(int num, bool withAddress = false) const;
 

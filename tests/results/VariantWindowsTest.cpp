@@ -470,7 +470,7 @@ TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVar
     whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
         settle();
         title = form->windowTitle();
-        addedWhileOpen = data.clientExists(8);
+        addedWhileOpen = data.clientRows() == 3 && !data.clientExists(8); // seen by no one else
         click(form, "CANCEL");
     });
     QTest::keyClick(list(w, "BROWSE:1"), Qt::Key_Insert);

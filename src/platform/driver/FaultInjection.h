@@ -9,7 +9,19 @@ namespace fund::driver {
 
 class Connection;
 
-enum class Operation { Open, Next, Previous, Get, Reget, Add, Rewrite, Erase, BeginTransaction, Commit };
+enum class Operation {
+    Open,
+    Next,
+    Previous,
+    Get,
+    Reget,
+    Add,
+    Rewrite,
+    Erase,
+    BeginTransaction,
+    Commit,
+    Number
+};
 
 // Fails the `nth` (1-based) call of `operation` from now on this connection with `code`, and the
 // `times` - 1 calls after it (90 carries driver code 10, "disk I/O error (injected)"). One fault at

@@ -2,6 +2,7 @@
 
 #include "platform/driver/Connection.h"
 #include "platform/driver/FileImpl.h"
+#include "platform/driver/Owner.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
@@ -279,7 +280,11 @@ int File::Impl::validate(const std::string& as, bool withIndexes) {
         name = upper(name);
     }
     if (found != expected) {
-        return InvalidRecordDeclaration;
+        std::vector<std::pair<std::string, std::string>> older = schema.olderColumns();
+        for (auto& [name, type] : older) {
+            name = upper(name);
+        }
+        return found == older ? OlderLayout : InvalidRecordDeclaration;
     }
     if (!withIndexes) {
         return NoError;
@@ -355,8 +360,16 @@ void File::Impl::open(int accessMode) {
     int code = NoError;
     if (const int rc = attach(path, as, mode); rc != SQLITE_OK) {
         code = openFailure(rc);
-    } else if (code = validate(as, true); code != NoError) {
-        detach(as);
+    } else {
+        code = validate(as, true);
+        if (code == OlderLayout && mode == std::string_view("rw")) {
+            code = upgrade(as);
+        } else if (code == OlderLayout) {
+            code = InvalidRecordDeclaration; // a read-only file cannot be brought up to date
+        }
+        if (code != NoError) {
+            detach(as);
+        }
     }
     if (code == NoError) {
         Statement journal(conn->db, "PRAGMA " + Schema::quote(as) + ".journal_mode");
@@ -386,7 +399,57 @@ void File::Impl::open(int accessMode) {
     sqlite3_file_control(conn->db, alias.c_str(), SQLITE_FCNTL_FILE_POINTER, &handle);
     isOpen = true;
     forgetPlace();
+    if (mode == std::string_view("rw")) {
+        removeAbandoned();
+    }
     conn->succeed();
+}
+
+int File::Impl::upgrade(const std::string& as) {
+    // the write lock first: a station upgrading at the same time finishes before we look again
+    if (const int rc = conn->exec("BEGIN"); rc != SQLITE_OK) {
+        return openFailure(rc);
+    }
+    int code = NoError;
+    if (const int rc = conn->exec(schema.lockSql(as)); rc != SQLITE_OK) {
+        code = openFailure(rc);
+    } else if (code = validate(as, false); code == OlderLayout) {
+        code = NoError;
+        for (const std::string& step : schema.upgradeSql(as)) {
+            if (const int rc = conn->exec(step); rc != SQLITE_OK) {
+                code = openFailure(rc);
+                break;
+            }
+        }
+    }
+    if (code == NoError && conn->exec("COMMIT") != SQLITE_OK) {
+        code = openFailure(sqlite3_errcode(conn->db));
+    }
+    if (code != NoError) {
+        conn->exec("ROLLBACK");
+        return code;
+    }
+    return validate(as, true);
+}
+
+void File::Impl::removeAbandoned() {
+    // the records of forms whose program ended without saving them (a small index finds them)
+    std::vector<std::string> owners;
+    Statement held(conn->db, schema.heldOwnersSql(alias));
+    while (held.prepared() == SQLITE_OK && held.step() == SQLITE_ROW) {
+        const auto* owner = reinterpret_cast<const char*>(sqlite3_column_text(held.handle(), 0));
+        owners.emplace_back(owner != nullptr ? owner : "");
+    }
+    held.reset();
+    for (const std::string& owner : owners) {
+        if (!ownerHasEnded(owner)) {
+            continue;
+        }
+        Statement remove(conn->db, schema.deleteHeldSql(alias));
+        remove.bind(1, std::string_view(owner));
+        remove.step();
+        changed();
+    }
 }
 
 void File::Impl::release() {
@@ -452,7 +515,8 @@ void File::Impl::create() {
         discard();
         return;
     }
-    std::string sql = "BEGIN; " + schema.createTableSql(as) + ";";
+    std::string sql = "BEGIN; " + schema.createTableSql(as) + "; " + schema.heldIndexSql(as) + "; " +
+                      schema.numbersTableSql(as) + ";";
     for (int key = 0; key < schema.keyCount(); ++key) {
         sql += " " + schema.createIndexSql(as, key) + ";";
     }
@@ -518,7 +582,15 @@ void File::Impl::buildKeys() {
             detach(as);
         }
     };
-    if (const int code = validate(as, false); code != NoError) {
+    int code = validate(as, false);
+    if (code == OlderLayout) {
+        statements.clear();
+        code = upgrade(as);
+        if (code == KeyFileMustBeRebuilt) {
+            code = NoError; // rebuilt below
+        }
+    }
+    if (code != NoError) {
         finish();
         if (code > 0) {
             conn->fail(code);
@@ -1002,6 +1074,9 @@ void File::Impl::reget(std::string_view text) {
         return;
     }
     if (count == 0) {
+        // nothing may act on the record read before in place of the one asked for
+        hasCurrent = false;
+        watched = false;
         conn->fail(RecordNotFound);
         return;
     }
@@ -1033,7 +1108,7 @@ void File::Impl::reset(std::string_view text) {
 
 // --- writing
 
-void File::Impl::add() {
+void File::Impl::add(bool saved) {
     if (!ready() || conn->injected(Operation::Add)) {
         return;
     }
@@ -1043,7 +1118,8 @@ void File::Impl::add() {
     if (stmt == nullptr) {
         return;
     }
-    bindRow(*stmt, row);
+    const int index = bindRow(*stmt, row);
+    stmt->bind(index, std::string_view(saved ? std::string() : ownerOfThisProcess()));
     const int rc = stmt->step();
     if (rc != SQLITE_DONE) {
         conn->failStatement(rc);
@@ -1084,7 +1160,7 @@ void File::Impl::rewrite() {
     int rc = stmt->step();
     if (rc == SQLITE_DONE) {
         stmt->reset();
-        conn->fail(guarded ? RecordChangedByAnotherStation : RecordNotFound);
+        conn->fail(guarded && exists(current.rowid) ? RecordChangedByAnotherStation : RecordNotFound);
         return;
     }
     if (rc != SQLITE_ROW) {
@@ -1139,6 +1215,76 @@ void File::Impl::erase() {
     watched = false;
     changed();
     conn->succeed();
+}
+
+bool File::Impl::exists(std::int64_t rowid) {
+    Statement* stmt = statement(otherSlot(ByRowid));
+    if (stmt == nullptr) {
+        return false;
+    }
+    stmt->bind(1, rowid);
+    const bool found = stmt->step() == SQLITE_ROW;
+    stmt->reset();
+    return found;
+}
+
+std::int64_t File::Impl::nextNumber(int field, std::int64_t atLeast) {
+    if (!ready() || conn->injected(Operation::Number)) {
+        return 0;
+    }
+    if (field < 0 || field >= schema.fieldCount() ||
+        types[static_cast<std::size_t>(field)] == StoredType::Text) {
+        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+        return 0;
+    }
+    if (const int rc = conn->exec(schema.numbersTableSql(alias)); rc != SQLITE_OK) {
+        conn->failStatement(rc);
+        return 0;
+    }
+    Statement stmt(conn->db, schema.nextNumberSql(alias, field));
+    if (stmt.prepared() != SQLITE_OK) {
+        conn->failSqlite();
+        return 0;
+    }
+    stmt.bind(1, atLeast);
+    int rc = stmt.step();
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        return 0;
+    }
+    const std::int64_t number = sqlite3_column_int64(stmt.handle(), 0);
+    rc = stmt.step();
+    if (rc != SQLITE_DONE) {
+        conn->failStatement(rc);
+        return 0;
+    }
+    changed();
+    conn->succeed();
+    return number;
+}
+
+std::int64_t File::Impl::highest(int field) {
+    if (!ready()) {
+        return 0;
+    }
+    if (field < 0 || field >= schema.fieldCount() ||
+        types[static_cast<std::size_t>(field)] == StoredType::Text) {
+        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+        return 0;
+    }
+    Statement stmt(conn->db, schema.highestSql(alias, field));
+    if (stmt.prepared() != SQLITE_OK) {
+        conn->failSqlite();
+        return 0;
+    }
+    const int rc = stmt.step();
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        return 0;
+    }
+    const std::int64_t value = sqlite3_column_int64(stmt.handle(), 0);
+    conn->succeed();
+    return value;
 }
 
 void File::Impl::watch() {
@@ -1296,7 +1442,19 @@ void File::reset(std::string_view position) {
 }
 
 void File::add() {
-    m_impl->add();
+    m_impl->add(true);
+}
+
+void File::addUnsaved() {
+    m_impl->add(false);
+}
+
+std::int64_t File::nextNumber(int field, std::int64_t atLeast) {
+    return m_impl->nextNumber(field, atLeast);
+}
+
+std::int64_t File::highest(int field) {
+    return m_impl->highest(field);
 }
 
 void File::rewrite() {

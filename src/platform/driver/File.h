@@ -84,13 +84,25 @@ public:
     // Sets the order and place of a position (see the sequencing rules above).
     void reset(std::string_view position);
 
-    void add();     // 40 on a duplicate in a unique key; the new record becomes current
-    void rewrite(); // the current record; 40 on a duplicate, 89 when watched and changed
-    void erase();   // the current record; its place stays, so next()/previous() give its neighbours
+    void add(); // 40 on a duplicate in a unique key; the new record becomes current
+    // Adds the record as not yet saved (a form holds it open): no other read in an order
+    // meets it until a rewrite saves it, and once this program has ended without saving it,
+    // the next program to open the file removes it. reget() by its position finds it.
+    void addUnsaved();
+    // The current record; 40 on a duplicate, 89 when watched and changed by another
+    // connection, 35 when another connection deleted it. A record's identity (the rowid in
+    // its positions) is never given to another record, so a stale position finds nothing.
+    void rewrite();
+    void erase(); // the current record; its place stays, so next()/previous() give its neighbours
     // Arms change detection for the next rewrite of the current record.
     void watch();
 
-    std::int64_t records(); // all records, in a key or not
+    // A number for the numeric `field` never handed out before on this file: above every
+    // value the field holds now and every number this call gave, and at least `atLeast`.
+    std::int64_t nextNumber(int field, std::int64_t atLeast = 1);
+    // The highest value of a numeric field over all records (0 for an empty file).
+    std::int64_t highest(int field);
+    std::int64_t records(); // all records, in a key or not, saved or not
     // Sum of a numeric field over the records that have an entry in the key.
     std::int64_t sumOverKey(int field, int key);
     // A number that moves with every commit to the file, by this or any other connection or

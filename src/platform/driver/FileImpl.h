@@ -56,10 +56,12 @@ struct File::Impl {
     std::string position(int key) const;
     void reget(std::string_view text);
     void reset(std::string_view text);
-    void add();
+    void add(bool saved);
     void rewrite();
     void erase();
     void watch();
+    std::int64_t nextNumber(int field, std::int64_t atLeast);
+    std::int64_t highest(int field);
     std::int64_t records();
     std::int64_t sumOverKey(int field, int key);
     std::string pathName() const;
@@ -86,7 +88,12 @@ struct File::Impl {
     int attach(const std::string& path, const std::string& as, const char* mode);
     void detach(const std::string& as);
     int openFailure(int rc);
+    // A layout this program made before (see Schema::olderColumns), to be upgraded.
+    static constexpr int OlderLayout = -2;
     int validate(const std::string& as, bool withIndexes);
+    int upgrade(const std::string& as);
+    void removeAbandoned();
+    bool exists(std::int64_t rowid);
     int validationWaitMs() const { return recoverSeconds > 0 ? recoverSeconds * 1000 : 1000; }
     void release();
     void forgetPlace();

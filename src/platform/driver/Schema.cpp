@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::string_view foldedPrefix = "_ci_";
 constexpr std::string_view revisionColumn = "\"_rev\"";
+constexpr std::string_view identityColumn = "_id";
+constexpr std::string_view heldColumn = "\"_held\"";
+// Only saved records are read in an order, counted or summed.
+constexpr std::string_view savedOnly = "\"_held\" = ''";
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -179,6 +183,16 @@ std::string Schema::indexName(int key) const {
 
 std::vector<std::pair<std::string, std::string>> Schema::expectedColumns() const {
     std::vector<std::pair<std::string, std::string>> columns;
+    columns.emplace_back(identityColumn, "INTEGER");
+    for (const auto& column : olderColumns()) {
+        columns.push_back(column);
+    }
+    columns.insert(columns.begin() + 1 + fieldCount() + 1, {"_held", "TEXT"});
+    return columns;
+}
+
+std::vector<std::pair<std::string, std::string>> Schema::olderColumns() const {
+    std::vector<std::pair<std::string, std::string>> columns;
     for (int f = 0; f < fieldCount(); ++f) {
         columns.emplace_back(m_declaration.fields[static_cast<std::size_t>(f)].label,
                              typeName(storedType(f)));
@@ -199,9 +213,71 @@ std::string Schema::createTableSql(std::string_view schema) const {
             sql += ", ";
         }
         first = false;
+        if (name == identityColumn) {
+            // an identity is never handed to another record, even after the highest is deleted
+            sql += quote(name) + " INTEGER PRIMARY KEY AUTOINCREMENT";
+            continue;
+        }
         sql += quote(name) + " " + type + " NOT NULL DEFAULT " + (type == "TEXT" ? "''" : "0");
     }
     return sql + ")";
+}
+
+std::vector<std::string> Schema::upgradeSql(std::string_view schema) const {
+    const std::string newer = quote(schema) + "." + quote(m_declaration.label + "_upgraded");
+    std::string create = createTableSql(schema);
+    create.replace(create.find(table(schema)), table(schema).size(), newer);
+    std::string columns;
+    for (const auto& column : olderColumns()) {
+        columns += ", " + quote(column.first);
+    }
+    std::vector<std::string> steps = {
+        std::move(create),
+        "INSERT INTO " + newer + " (" + quote(identityColumn) + columns + ") SELECT rowid" + columns +
+            " FROM " + table(schema),
+        "DROP TABLE " + table(schema),
+        "ALTER TABLE " + newer + " RENAME TO " + quote(m_declaration.label),
+    };
+    for (int key = 0; key < keyCount(); ++key) {
+        steps.push_back(createIndexSql(schema, key));
+    }
+    steps.push_back(heldIndexSql(schema));
+    steps.push_back(numbersTableSql(schema));
+    return steps;
+}
+
+std::string Schema::heldIndexSql(std::string_view schema) const {
+    return "CREATE INDEX IF NOT EXISTS " + quote(schema) + "." + quote(m_declaration.diskName + "__held") +
+           " ON " + quote(m_declaration.label) + " (" + std::string(heldColumn) + ") WHERE " +
+           std::string(heldColumn) + " <> ''";
+}
+
+std::string Schema::numbersTableSql(std::string_view schema) const {
+    return "CREATE TABLE IF NOT EXISTS " + quote(schema) +
+           ".\"_numbers\" (\"field\" TEXT PRIMARY KEY, \"last\" INTEGER NOT NULL)";
+}
+
+std::string Schema::nextNumberSql(std::string_view schema, int field) const {
+    const std::string& label = m_declaration.fields[static_cast<std::size_t>(field)].label;
+    const std::string column = quote(label);
+    return "INSERT INTO " + quote(schema) + ".\"_numbers\" (\"field\", \"last\") VALUES (" + "'" + label +
+           "', max(?, (SELECT coalesce(max(" + column + "), 0) FROM " + table(schema) + " WHERE " + column +
+           " <> 0) + 1)) ON CONFLICT (\"field\") DO UPDATE SET \"last\" = max(\"last\" + 1, "
+           "excluded.\"last\") RETURNING \"last\"";
+}
+
+std::string Schema::highestSql(std::string_view schema, int field) const {
+    const std::string column = quote(m_declaration.fields[static_cast<std::size_t>(field)].label);
+    return "SELECT coalesce(max(" + column + "), 0) FROM " + table(schema);
+}
+
+std::string Schema::heldOwnersSql(std::string_view schema) const {
+    return "SELECT DISTINCT " + std::string(heldColumn) + " FROM " + table(schema) + " WHERE " +
+           std::string(heldColumn) + " <> ''";
+}
+
+std::string Schema::deleteHeldSql(std::string_view schema) const {
+    return "DELETE FROM " + table(schema) + " WHERE " + std::string(heldColumn) + " = ?";
 }
 
 std::string Schema::componentExpr(int key, int part) const {
@@ -289,10 +365,11 @@ std::string Schema::orderBy(int key, Direction direction) const {
 }
 
 std::string Schema::selectStart(std::string_view schema, int key, Direction direction) const {
-    std::string sql = "SELECT " + selectList() + " FROM " + table(schema);
+    std::string sql =
+        "SELECT " + selectList() + " FROM " + table(schema) + " WHERE " + std::string(savedOnly);
     if (key >= 0) {
         if (const std::string cond = condition(key); !cond.empty()) {
-            sql += " WHERE " + cond;
+            sql += " AND " + cond;
         }
     }
     return sql + orderBy(key, direction) + " LIMIT ?";
@@ -306,7 +383,7 @@ std::string Schema::selectEqual(std::string_view schema, int key, Direction dire
             sql += componentExpr(key, p) + " = ? AND ";
         }
     }
-    sql += std::string("rowid") + bound;
+    sql += std::string("rowid") + bound + " AND " + std::string(savedOnly);
     if (key >= 0) {
         if (const std::string cond = condition(key); !cond.empty()) {
             sql += " AND " + cond;
@@ -327,6 +404,7 @@ std::string Schema::selectBeyond(std::string_view schema, int key, Direction dir
     }
     std::string sql = "SELECT " + selectList() + " FROM " + table(schema) + " WHERE ";
     sql += partCount(key) == 1 ? lhs + op + rhs : "(" + lhs + ")" + op + "(" + rhs + ")";
+    sql += " AND " + std::string(savedOnly);
     if (const std::string cond = condition(key); !cond.empty()) {
         sql += " AND " + cond;
     }
@@ -349,8 +427,8 @@ std::string Schema::insertSql(std::string_view schema) const {
             quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) + ", ";
         values += "?, ";
     }
-    return "INSERT INTO " + table(schema) + " (" + columns + std::string(revisionColumn) + ") VALUES (" +
-           values + "1)";
+    return "INSERT INTO " + table(schema) + " (" + columns + std::string(revisionColumn) + ", " +
+           std::string(heldColumn) + ") VALUES (" + values + "1, ?)";
 }
 
 std::string Schema::updateSql(std::string_view schema, bool watched) const {
@@ -362,7 +440,9 @@ std::string Schema::updateSql(std::string_view schema, bool watched) const {
         sql += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) +
                " = ?, ";
     }
-    sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1 WHERE rowid = ?";
+    // a rewrite is a save: a record added unsaved is saved by it
+    sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1, " +
+           std::string(heldColumn) + " = '' WHERE rowid = ?";
     if (watched) {
         sql += " AND " + std::string(revisionColumn) + " = ?";
     }

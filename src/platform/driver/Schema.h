@@ -55,13 +55,28 @@ public:
     std::string indexName(int key) const;
     // Columns as they must be declared: name and type, in order.
     std::vector<std::pair<std::string, std::string>> expectedColumns() const;
+    // The columns of a file made before records had their own identity and hold mark; such a
+    // file is upgraded on open by upgradeSql(), keeping every row, its rowid, keys and values.
+    std::vector<std::pair<std::string, std::string>> olderColumns() const;
+    std::vector<std::string> upgradeSql(std::string_view schema) const;
+    // The numbers handed out per field, so that none is handed out twice (see File::nextNumber).
+    std::string numbersTableSql(std::string_view schema) const;
+    // Parameter: the lowest acceptable number. Returns the number taken.
+    std::string nextNumberSql(std::string_view schema, int field) const;
+    std::string highestSql(std::string_view schema, int field) const;
+    // The owners of records added unsaved; deleting one owner's records (parameter: owner).
+    std::string heldOwnersSql(std::string_view schema) const;
+    std::string deleteHeldSql(std::string_view schema) const;
+    // The small index that finds records added unsaved.
+    std::string heldIndexSql(std::string_view schema) const;
     std::string createTableSql(std::string_view schema) const;
     std::string createIndexSql(std::string_view schema, int key) const;
     // The index statement as SQLite keeps it in its schema table.
     std::string storedIndexSql(int key) const;
     std::string dropIndexSql(std::string_view schema, int key) const;
 
-    // Every select returns: rowid, _rev, the fields in order, the folded columns.
+    // Every select returns: rowid, _rev, the fields in order, the folded columns. The ordered
+    // ones leave out records added unsaved (another window's open form); by rowid finds all.
     // `key` -1 is physical order. Parameters: start (limit); equal (components, rowid bound,
     // limit); beyond (components, limit); rowid (rowid).
     std::string selectStart(std::string_view schema, int key, Direction direction) const;
@@ -69,7 +84,8 @@ public:
     std::string selectBeyond(std::string_view schema, int key, Direction direction) const;
     std::string selectRowid(std::string_view schema) const;
 
-    // Parameters: fields, folded columns [, rowid [, revision]].
+    // Parameters: fields, folded columns, then for an insert its hold owner ('' when saved),
+    // for an update rowid [, revision].
     std::string insertSql(std::string_view schema) const;
     std::string updateSql(std::string_view schema, bool watched) const;
     std::string deleteSql(std::string_view schema) const;

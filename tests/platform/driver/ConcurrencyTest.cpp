@@ -100,13 +100,13 @@ TEST_F(ConcurrencyTest, WatchedRewriteFailsWhenAnotherConnectionChangedTheRecord
     EXPECT_EQ(nomOf(b, 50), "Первый");
 }
 
-TEST_F(ConcurrencyTest, WatchedRewriteOfARecordErasedMeanwhileFailsToo) {
+TEST_F(ConcurrencyTest, WatchedRewriteOfARecordErasedMeanwhileFailsAsNotFound) {
     readNum(a, 60);
     a.file.watch();
     readNum(b, 60);
     b.file.erase();
     a.file.rewrite();
-    EXPECT_EQ(a.connection.errorCode(), RecordChangedByAnotherStation);
+    EXPECT_EQ(a.connection.errorCode(), RecordNotFound);
 }
 
 TEST_F(ConcurrencyTest, UnwatchedRewriteSimplyWins) {
