@@ -27,10 +27,19 @@ void CreditBalance::readFund(store::ThreadState& state) {
 
 bool CreditBalance::totalsPass(store::ThreadState& state, int key) {
     driver::File& file = state.file(store::FileId::Base);
-    const std::int64_t units = file.sumOverKey(file.declaration().fieldIndex("KREDIT"), key);
-    if (!state.error().ok()) {
-        return false;
+    // taken before the sum: a change in between only costs one more sum later
+    const std::uint64_t stamp = file.changeStamp();
+    auto kept = m_totals.find(key);
+    if (kept == m_totals.end() || kept->second.stamp != stamp || stamp == 0) {
+        const std::int64_t units = file.sumOverKey(file.declaration().fieldIndex("KREDIT"), key);
+        if (!state.error().ok()) {
+            m_totals.erase(key);
+            return false;
+        }
+        ++m_computed;
+        kept = m_totals.insert_or_assign(key, KeptTotal{stamp, units}).first;
     }
+    const std::int64_t units = kept->second.units;
     const int places =
         file.declaration().fields[static_cast<std::size_t>(file.declaration().fieldIndex("KREDIT"))].places;
     m_sumkr.assign(numbers::Decimal::fromUnits(units, places));

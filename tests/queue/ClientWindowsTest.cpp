@@ -397,6 +397,47 @@ TEST_F(ClientWindows, TotalsPassEqualsReadingEveryRecordOfEachKey) {
     }
 }
 
+// Each order's total is kept until the client file changes, whoever changes it: this
+// connection (also inside a transaction, and back again on a rollback) or another station.
+TEST_F(ClientWindows, TotalsAreWorkedOutAgainOnlyWhenTheClientFileChanged) {
+    addClients({client(1, "Иванов", 300000), client(2, "", 400000)});
+    store::ThreadState state(work);
+    store::ProcedureFiles files(state, store::Procedure::BrowseBase);
+    store::ThreadState other(work);
+    store::ProcedureFiles otherFiles(other, store::Procedure::BrowseBase);
+    queue::CreditBalance balance;
+    auto total = [&](int key) {
+        EXPECT_TRUE(balance.totalsPass(state, key));
+        return balance.sumkr().units() / 100;
+    };
+    auto setCredit = [](store::ThreadState& s, int num, int credit) {
+        s.BAS.clear();
+        s.BAS.NUM = num;
+        s.file(FileId::Base).get(store::Base::NUM_KEY);
+        s.BAS.KREDIT = credit;
+        s.file(FileId::Base).rewrite();
+        ASSERT_TRUE(s.error().ok());
+    };
+    EXPECT_EQ(total(store::Base::PODBOR_KEY), 700000);
+    EXPECT_EQ(total(store::Base::NOM_KEY), 300000);
+    EXPECT_EQ(total(store::Base::PODBOR_KEY), 700000);
+    EXPECT_EQ(total(store::Base::NOM_KEY), 300000);
+    EXPECT_EQ(balance.totalsComputed(), 2);
+
+    setCredit(other, 1, 100000); // another station, committed at once
+    EXPECT_EQ(total(store::Base::NOM_KEY), 100000);
+    EXPECT_EQ(total(store::Base::PODBOR_KEY), 500000);
+    EXPECT_EQ(balance.totalsComputed(), 4);
+
+    driver::File* written[] = {&state.file(FileId::Base)};
+    state.connection().beginTransaction(written, 2);
+    setCredit(state, 2, 0);
+    EXPECT_EQ(total(store::Base::PODBOR_KEY), 100000);
+    state.connection().rollback();
+    EXPECT_EQ(total(store::Base::PODBOR_KEY), 500000);
+    EXPECT_EQ(balance.totalsComputed(), 6);
+}
+
 TEST_F(ClientWindows, WithoutASelectedTabTheListIsInQueueOrder) {
     addClients({client(1, "Борисов", 500), client(2, "Андреев", 100), client(3, "Васильев", 300)});
     store::ThreadState state(work);

@@ -140,6 +140,7 @@ File::Impl::~Impl() {
 
 void File::Impl::orphan() {
     statements.clear();
+    fieldStatements.clear();
     isOpen = false;
     handle = nullptr;
     conn = nullptr;
@@ -454,6 +455,7 @@ void File::Impl::removeAbandoned() {
 
 void File::Impl::release() {
     statements.clear(); // a detach needs this file's statements gone
+    fieldStatements.clear();
     dropBatch();
     isOpen = false;
     handle = nullptr;
@@ -598,6 +600,7 @@ void File::Impl::buildKeys() {
         return;
     }
     statements.clear();
+    fieldStatements.clear();
     dropBatch();
     std::vector<std::string> steps = {"BEGIN", schema.lockSql(as)};
     for (int key = 0; key < schema.keyCount(); ++key) {
@@ -702,24 +705,27 @@ void File::Impl::readRow(sqlite3_stmt* stmt, Row& row) const {
     }
 }
 
+void File::Impl::cellFromBuffer(int f, Cell& cell) const {
+    switch (types[static_cast<std::size_t>(f)]) {
+    case StoredType::Integer:
+        cell.number = buffer.number(f);
+        break;
+    case StoredType::Real:
+        cell.number = buffer.number(f);
+        cell.real = static_cast<double>(cell.number) / scales[static_cast<std::size_t>(f)];
+        break;
+    case StoredType::Text:
+        cell.text = text::fromCp1251(text::trimRight(buffer.text(f)));
+        break;
+    }
+}
+
 void File::Impl::rowFromBuffer(Row& row) const {
     const int fields = schema.fieldCount();
     const std::vector<int>& folded = schema.foldedFields();
     row.cells.resize(static_cast<std::size_t>(fields) + folded.size());
     for (int f = 0; f < fields; ++f) {
-        Cell& cell = row.cells[static_cast<std::size_t>(f)];
-        switch (types[static_cast<std::size_t>(f)]) {
-        case StoredType::Integer:
-            cell.number = buffer.number(f);
-            break;
-        case StoredType::Real:
-            cell.number = buffer.number(f);
-            cell.real = static_cast<double>(cell.number) / scales[static_cast<std::size_t>(f)];
-            break;
-        case StoredType::Text:
-            cell.text = text::fromCp1251(text::trimRight(buffer.text(f)));
-            break;
-        }
+        cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
     }
     for (std::size_t i = 0; i < folded.size(); ++i) {
         row.cells[static_cast<std::size_t>(fields) + i].text =
@@ -1136,7 +1142,7 @@ void File::Impl::add(bool saved) {
     conn->succeed();
 }
 
-void File::Impl::rewrite() {
+void File::Impl::rewrite(const std::vector<int>& fields) {
     if (!ready() || conn->injected(Operation::Rewrite)) {
         return;
     }
@@ -1144,15 +1150,34 @@ void File::Impl::rewrite() {
         conn->fail(RecordNotAvailable);
         return;
     }
+    for (int f : fields) {
+        if (f < 0 || f >= schema.fieldCount()) {
+            conn->failDriver(SQLITE_RANGE, "no such field");
+            return;
+        }
+    }
     const bool guarded = watched;
     watched = false; // one watch guards one rewrite
     Row row;
-    rowFromBuffer(row);
-    Statement* stmt = statement(otherSlot(guarded ? UpdateWatched : Update));
+    if (fields.empty()) {
+        rowFromBuffer(row);
+    } else {
+        // only the fields written are taken from the buffer
+        row.cells.resize(current.cells.size());
+        for (int f : fields) {
+            cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
+            if (const int slot = schema.foldedSlot(f); slot >= 0) {
+                row.cells[static_cast<std::size_t>(schema.fieldCount() + slot)].text =
+                    text::foldUtf8(row.cells[static_cast<std::size_t>(f)].text);
+            }
+        }
+    }
+    Statement* stmt = fields.empty() ? statement(otherSlot(guarded ? UpdateWatched : Update))
+                                     : fieldsStatement(fields, guarded);
     if (stmt == nullptr) {
         return;
     }
-    int index = bindRow(*stmt, row);
+    int index = fields.empty() ? bindRow(*stmt, row) : bindFields(*stmt, row, fields);
     stmt->bind(index++, current.rowid);
     if (guarded) {
         stmt->bind(index, current.revision);
@@ -1176,12 +1201,63 @@ void File::Impl::rewrite() {
         return;
     }
     stmt->reset();
-    row.rowid = current.rowid;
-    row.revision = revision;
+    if (fields.empty()) {
+        row.rowid = current.rowid;
+        current = std::move(row);
+    } else {
+        // the record as stored now: what was read, with the rewritten fields
+        for (int f : fields) {
+            current.cells[static_cast<std::size_t>(f)] = row.cells[static_cast<std::size_t>(f)];
+            if (const int slot = schema.foldedSlot(f); slot >= 0) {
+                const auto at = static_cast<std::size_t>(schema.fieldCount() + slot);
+                current.cells[at] = row.cells[at];
+            }
+        }
+    }
+    current.revision = revision;
     changed();
-    current = std::move(row);
     anchorIsCurrent = true;
     conn->succeed();
+}
+
+Statement* File::Impl::fieldsStatement(const std::vector<int>& fields, bool watched) {
+    std::unique_ptr<Statement>& stmt = fieldStatements[{fields, watched}];
+    if (!stmt) {
+        auto made = std::make_unique<Statement>(conn->db, schema.updateFieldsSql(alias, fields, watched));
+        if (made->prepared() != SQLITE_OK) {
+            conn->failSqlite();
+            fieldStatements.erase({fields, watched});
+            return nullptr;
+        }
+        stmt = std::move(made);
+    }
+    return stmt.get();
+}
+
+// In the order updateFieldsSql names them: the fields, then the folded copies among them.
+int File::Impl::bindFields(Statement& stmt, const Row& row, const std::vector<int>& fields) const {
+    int index = 1;
+    for (int f : fields) {
+        const Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        switch (types[static_cast<std::size_t>(f)]) {
+        case StoredType::Integer:
+            stmt.bind(index++, cell.number);
+            break;
+        case StoredType::Real:
+            stmt.bind(index++, cell.real);
+            break;
+        case StoredType::Text:
+            stmt.bind(index++, std::string_view(cell.text));
+            break;
+        }
+    }
+    for (int f : schema.foldedFields()) {
+        if (std::find(fields.begin(), fields.end(), f) != fields.end()) {
+            const auto at = static_cast<std::size_t>(schema.fieldCount() + schema.foldedSlot(f));
+            stmt.bind(index++, std::string_view(row.cells[at].text));
+        }
+    }
+    return index;
 }
 
 void File::Impl::erase() {
@@ -1458,7 +1534,20 @@ std::int64_t File::highest(int field) {
 }
 
 void File::rewrite() {
-    m_impl->rewrite();
+    m_impl->rewrite({});
+}
+
+void File::rewriteFields(std::span<const int> fields) {
+    if (fields.empty()) {
+        if (m_impl->ready()) {
+            m_impl->conn->succeed(); // nothing to write
+        }
+        return;
+    }
+    std::vector<int> sorted(fields.begin(), fields.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    m_impl->rewrite(sorted);
 }
 
 void File::erase() {
@@ -1467,6 +1556,15 @@ void File::erase() {
 
 void File::watch() {
     m_impl->watch();
+}
+
+std::uint64_t File::changeStamp() const {
+    const Impl& impl = *m_impl;
+    if (impl.conn == nullptr || !impl.isOpen) {
+        return 0;
+    }
+    // the connection's own changes in the high half, the file's commit counter in the low
+    return (impl.conn->generation + 1) << 32 | changeCounter();
 }
 
 std::int64_t File::records() {

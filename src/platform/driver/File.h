@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,10 @@ public:
     // connection, 35 when another connection deleted it. A record's identity (the rowid in
     // its positions) is never given to another record, so a stale position finds nothing.
     void rewrite();
+    // Rewrites only `fields` of the current record from the buffer, otherwise as rewrite():
+    // the record's other fields stay as stored, no key over them is touched, and a record
+    // added unsaved is not saved by it.
+    void rewriteFields(std::span<const int> fields);
     void erase(); // the current record; its place stays, so next()/previous() give its neighbours
     // Arms change detection for the next rewrite of the current record.
     void watch();
@@ -102,6 +107,11 @@ public:
     std::int64_t nextNumber(int field, std::int64_t atLeast = 1);
     // The highest value of a numeric field over all records (0 for an empty file).
     std::int64_t highest(int field);
+    // changeCounter() together with this connection's own writes, committed or not, and its
+    // rollbacks: moves whenever the records may have changed, so a total worked out from
+    // them can be kept until it moves. 0 when the file is not open.
+    std::uint64_t changeStamp() const;
+
     std::int64_t records(); // all records, in a key or not, saved or not
     // Sum of a numeric field over the records that have an entry in the key.
     std::int64_t sumOverKey(int field, int key);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,10 @@ struct File::Impl {
     void reget(std::string_view text);
     void reset(std::string_view text);
     void add(bool saved);
-    void rewrite();
+    // Every rewrite goes through here; `fields` empty: the whole record.
+    void rewrite(const std::vector<int>& fields);
+    Statement* fieldsStatement(const std::vector<int>& fields, bool watched);
+    int bindFields(Statement& stmt, const Row& row, const std::vector<int>& fields) const;
     void erase();
     void watch();
     std::int64_t nextNumber(int field, std::int64_t atLeast);
@@ -100,6 +104,7 @@ struct File::Impl {
     std::uint32_t changeCounter() const;
     void readRow(sqlite3_stmt* stmt, Row& row) const;
     void rowFromBuffer(Row& row) const;
+    void cellFromBuffer(int field, Cell& cell) const;
     void rowToBuffer(const Row& row);
     int bindRow(Statement& stmt, const Row& row) const;
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
@@ -128,6 +133,7 @@ struct File::Impl {
     int recoverSeconds = 0;
     bool quickScan = false;
     std::vector<std::unique_ptr<Statement>> statements;
+    std::map<std::pair<std::vector<int>, bool>, std::unique_ptr<Statement>> fieldStatements;
 
     // Where next()/previous() go on from: the start of the order, or a place given by key
     // components and rowid bounds (inclusive; none when nothing can lie on that side).

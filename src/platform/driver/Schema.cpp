@@ -432,17 +432,28 @@ std::string Schema::insertSql(std::string_view schema) const {
 }
 
 std::string Schema::updateSql(std::string_view schema, bool watched) const {
+    std::vector<int> all(m_declaration.fields.size());
+    for (std::size_t f = 0; f < all.size(); ++f) {
+        all[f] = static_cast<int>(f);
+    }
+    std::string sql = updateFieldsSql(schema, all, watched);
+    // a rewrite is a save: a record added unsaved is saved by it
+    const std::string set = std::string(revisionColumn) + " + 1";
+    return sql.insert(sql.find(set) + set.size(), ", " + std::string(heldColumn) + " = ''");
+}
+
+std::string Schema::updateFieldsSql(std::string_view schema, const std::vector<int>& fields, bool watched) const {
     std::string sql = "UPDATE " + table(schema) + " SET ";
-    for (const FieldDeclaration& field : m_declaration.fields) {
-        sql += quote(field.label) + " = ?, ";
+    for (int f : fields) {
+        sql += quote(m_declaration.fields[static_cast<std::size_t>(f)].label) + " = ?, ";
     }
     for (int f : m_foldedFields) {
-        sql += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) +
-               " = ?, ";
+        if (std::find(fields.begin(), fields.end(), f) != fields.end()) {
+            sql += quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label) +
+                   " = ?, ";
+        }
     }
-    // a rewrite is a save: a record added unsaved is saved by it
-    sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1, " +
-           std::string(heldColumn) + " = '' WHERE rowid = ?";
+    sql += std::string(revisionColumn) + " = " + std::string(revisionColumn) + " + 1 WHERE rowid = ?";
     if (watched) {
         sql += " AND " + std::string(revisionColumn) + " = ?";
     }

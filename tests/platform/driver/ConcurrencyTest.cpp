@@ -100,6 +100,38 @@ TEST_F(ConcurrencyTest, WatchedRewriteFailsWhenAnotherConnectionChangedTheRecord
     EXPECT_EQ(nomOf(b, 50), "Первый");
 }
 
+// A rewrite of some fields leaves the others as stored, even where the buffer differs or
+// another station changed them meanwhile, keeps the keys of a rewritten key field right,
+// and is watched like a whole rewrite.
+TEST_F(ConcurrencyTest, RewritingSomeFieldsLeavesTheOthersAsStored) {
+    readNum(a, 80);
+    readNum(b, 80);
+    b.record.setText(NOM, *text::toCp1251("Второй"));
+    b.file.rewrite();
+    a.record.setNumber(KREDIT, 5000);
+    a.record.setNumber(SD, 1);
+    const int written[] = {SD, KREDIT};
+    a.file.rewriteFields(written);
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    readNum(b, 80);
+    EXPECT_EQ(take(b.record), client(80, "Второй", 5000, 12, 70000, 1, 1));
+
+    a.record.setText(NOM, *text::toCp1251("аааа"));
+    const int name[] = {NOM};
+    a.file.rewriteFields(name);
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    b.file.setKeyOrder(NOM_KEY);
+    b.file.next();
+    EXPECT_EQ(take(b.record).num, 80); // first in the case-blind surname order
+
+    a.file.watch();
+    readNum(b, 80);
+    b.record.setNumber(SOCIAL, 2);
+    b.file.rewrite();
+    a.file.rewriteFields(written);
+    EXPECT_EQ(a.connection.errorCode(), RecordChangedByAnotherStation);
+}
+
 TEST_F(ConcurrencyTest, WatchedRewriteOfARecordErasedMeanwhileFailsAsNotFound) {
     readNum(a, 60);
     a.file.watch();
