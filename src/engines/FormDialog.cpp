@@ -163,6 +163,15 @@ void FormDialog::build() {
         buttons->addWidget(
             new ui::PushButton(m_declaration.helpLabel, m_declaration.helpText, this)); // the platform's help
     }
+    // why the last entry was refused, beside the buttons, until the field takes a value
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("REFUSAL"));
+    m_refusal->setWordWrap(true);
+    QPalette palette = m_refusal->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkRed);
+    m_refusal->setPalette(palette);
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
     layout->addLayout(buttons);
 
     m_acceptAll = new ui::AcceptAllPass(this);
@@ -246,6 +255,14 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
     if (prompt != nullptr) {
         prompt->setBuddy(entry);
     }
+    connect(entry, &ui::EntryField::rejected, this, [this, entry, prompt] { showRefusal(entry, prompt); });
+    connect(entry, &ui::EntryField::accepted, this, [this, entry] {
+        m_refusedTexts.erase(entry);
+        if (m_refusedEntry == entry) {
+            m_refusedEntry = nullptr;
+            m_refusal->hide();
+        }
+    });
     if (m_engine->dittoArmed(f.field)) {
         entry->armAlertKey(m_declaration.definition.dittoKey);
     }
@@ -269,6 +286,24 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
     }
     fields.place(f, prompt, entry);
     m_entries.push_back(entry);
+}
+
+void FormDialog::showRefusal(ui::EntryField* entry, const QLabel* prompt) {
+    // the user corrects what he typed rather than typing it again
+    m_refusedTexts[entry] = entry->rejectedText();
+    entry->setText(entry->rejectedText());
+    if (m_refusal == nullptr || entry->rejectReason().isEmpty()) {
+        return;
+    }
+    QString field = prompt != nullptr ? prompt->text().trimmed() : QString();
+    field.remove(QLatin1Char('&'));
+    if (field.endsWith(QLatin1Char(':'))) {
+        field.chop(1);
+    }
+    m_refusedEntry = entry;
+    m_refusal->setText(field.isEmpty() ? entry->rejectReason()
+                                       : field + QStringLiteral(": ") + entry->rejectReason());
+    m_refusal->show();
 }
 
 void FormDialog::refuseChecked(ui::EntryField* entry) {

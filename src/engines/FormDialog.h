@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class QLabel;
+
 namespace fund::store {
 class ThreadState;
 }
@@ -147,6 +149,7 @@ private:
     void build();
     void addField(const FormFieldDeclaration& f, FormPage& page);
     void refuseChecked(ui::EntryField* entry);
+    void showRefusal(ui::EntryField* entry, const QLabel* prompt);
 
     // FormHost
     void setTitle(const std::string& utf8) override;
@@ -169,6 +172,8 @@ private:
     QString m_checkRefusal;
     std::map<ui::EntryField*, QString> m_refusedTexts; // shown until the field takes a value
     ui::AcceptAllPass* m_acceptAll = nullptr;
+    QLabel* m_refusal = nullptr; // why the last entry was refused
+    ui::EntryField* m_refusedEntry = nullptr;
     std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
     bool m_opened = false;
     bool m_ended = false;
