@@ -27,6 +27,9 @@ struct FormDefinition {
     // Prepares a new record before the window opens; false ends the form (the two client
     // forms number and add the client here).
     std::function<bool(store::ThreadState&)> prime;
+    // Settles every value the form computes from what it shows, right before a save,
+    // however the save was started (the OK button, Enter or Ctrl+Enter in a field).
+    std::function<void(store::ThreadState&)> settle;
     // For a form that added its record when it opened: saves an insert in place of adding
     // (true when saved; on failure it has told the user), and takes the record away again
     // when the form ends without completing.

@@ -164,6 +164,9 @@ bool FormEngine::dittoKey(int keyCode, int field) {
 
 void FormEngine::completed() {
     const driver::FileDeclaration& declaration = m_state.file(m_definition.file).declaration();
+    if (m_definition.settle) {
+        m_definition.settle(m_state);
+    }
     if (m_form.request == store::InsertRecord && !m_storeAsNew && m_primed &&
         m_primed->sameAs(m_state.buffer(m_definition.file))) {
         // nothing was entered: ends as a cancelled insert, and stores nothing

@@ -210,6 +210,7 @@ engines::FormWindowDeclaration UpdateBaseDeclaration() {
         }
     };
     declaration.okSelected = markHandedOver;
+    declaration.definition.settle = markHandedOver;
     declaration.label = QStringLiteral("UpdateBase");
     declaration.caption = fund::i18n::Tr::tr("Update the Base File");
     declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},

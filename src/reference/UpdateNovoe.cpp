@@ -7,6 +7,7 @@
 #include "store/Globals.h"
 #include "store/ThreadState.h"
 
+#include <array>
 #include <memory>
 
 namespace fund::reference {
@@ -21,6 +22,21 @@ constexpr int priceField = 3;
 constexpr int floorField = 4;
 constexpr int builtField = 5; // K1; K2..K5 follow, then KO1..KO5
 constexpr int rooms = 5;
+
+// The counts as the form last left them, per room count: a built count the user changes is
+// copied into the free count until the user has changed that free count himself.
+struct FreeCounts {
+    std::array<int, rooms + 1> built{};
+    std::array<int, rooms + 1> free{};
+    std::array<bool, rooms + 1> byHand{};
+
+    void take(Novoe& building) {
+        for (int room = 1; room <= rooms; ++room) {
+            built[room] = *building.built(room);
+            free[room] = *building.remaining(room);
+        }
+    }
+};
 
 Novoe textsOfGlobals() {
     const store::NewBuildingTexts shown = store::newBuildingTexts();
@@ -108,12 +124,20 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
     heading.columnSpan = rooms;
     declaration.fields.push_back(std::move(heading));
 
-    const auto built = [](int room) {
+    auto counts = std::make_shared<FreeCounts>();
+    declaration.opened = [counts](engines::FormDialog& form) { counts->take(form.threadState().NOV); };
+    const auto built = [counts](int room) {
         engines::FormFieldDeclaration f = countField(builtField + room - 1, 6, room);
         f.hint = QStringLiteral("построено");
-        // a built count is also what is free, until the free count is edited by hand
-        f.accepted = [room](store::ThreadState& state) {
-            *state.NOV.remaining(room) = *state.NOV.built(room);
+        // a built count is also what is free, until the free count is edited by hand; a
+        // built count passed over unchanged (Tab, Enter) copies nothing
+        f.accepted = [room, counts](store::ThreadState& state) {
+            const int built = *state.NOV.built(room);
+            if (built != counts->built[room] && !counts->byHand[room]) {
+                *state.NOV.remaining(room) = *state.NOV.built(room);
+                counts->free[room] = built;
+            }
+            counts->built[room] = built;
         };
         f.acceptedInPass = false;
         if (room == 1) {
@@ -127,6 +151,12 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
     }
     for (int room = 1; room <= rooms; ++room) {
         engines::FormFieldDeclaration f = countField(builtField + rooms + room - 1, 7, room);
+        f.accepted = [room, counts](store::ThreadState& state) {
+            const int free = *state.NOV.remaining(room);
+            counts->byHand[room] = counts->byHand[room] || free != counts->free[room];
+            counts->free[room] = free;
+        };
+        f.acceptedInPass = false;
         if (room == 1) {
             f.promptLabel = QStringLiteral("NOV:KO1:PROMPT");
             f.prompt = QStringLiteral("Остаток:");

@@ -123,6 +123,15 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
         state.connection().rollback();
         return BookingResult::SoldOut;
     }
+    switch (findBuilding(state, choice, [](store::Novoe&) { return true; })) {
+    case Found::ReadFailed:
+        return failed(state, 35, FileId::Novoe);
+    case Found::No:
+        state.connection().rollback();
+        return BookingResult::NoBuilding; // not sold out: not known at all
+    case Found::Yes:
+        break;
+    }
     // read under the transaction's lock, so the apartment is still free when it is written
     switch (
         findBuilding(state, choice, [&choice](store::Novoe& b) { return *b.remaining(choice.KOLKOM) > 0; })) {

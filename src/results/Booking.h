@@ -15,9 +15,10 @@ namespace fund::results {
 struct ClientChoice;
 
 enum class BookingResult {
-    Done,    // committed; possibly with nothing to book or to give back
-    SoldOut, // no apartment of the client's size is free, or the size is not 1..5; nothing changed
-    Failed,  // a message has been shown; nothing changed
+    Done,       // committed; possibly with nothing to book or to give back
+    SoldOut,    // no apartment of the client's size is free, or the size is not 1..5; nothing changed
+    Failed,     // a message has been shown; nothing changed
+    NoBuilding, // the variant's building and floor are not in the buildings file; nothing changed
 };
 
 // How long a booking waits for another station's booking to end.

@@ -236,6 +236,14 @@ void SelectVariants::takeVariant() {
         soldOut();
         return;
     }
+    if (result == BookingResult::NoBuilding) {
+        ui::MessageBoxDeclaration box;
+        box.icon = ui::Icon::Exclamation;
+        box.text = "Дома \"" + m_choice.NASVANIE.utf8() + "\", этаж " + std::to_string(m_choice.ETAG) +
+                   ", нет в файле новых домов. Квартира не забронирована.";
+        ui::messageService().show(box);
+        return;
+    }
     if (result == BookingResult::Done) {
         store::setNumg(m_choice.NUM.value());
         reports::ReportNewContract(m_state);

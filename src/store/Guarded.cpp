@@ -146,7 +146,12 @@ int deleteClient(ThreadState& state) {
         state.connection().rollback();
         return 1;
     }
+    const std::int64_t number = state.BAS.NUM.value().units();
     base.erase();
+    if (state.error().ok()) {
+        // the deleted client's number is never handed to a new one
+        base.keepNumberTaken(Base::declaration().fieldIndex("NUM"), number);
+    }
     if (!state.error().ok() || !commit(state)) {
         shell::SaveErrorState(state.connection());
         warn(state, 17, "Base");

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -551,6 +552,48 @@ TEST_F(ClientWindows, CancellingOrClosingAnInsertLeavesNoRecord) {
     withForm(window, "INSERT:3", [](QWidget* form) { form->close(); });
     EXPECT_EQ(clientsOnDisk().size(), 1u);
     EXPECT_EQ(numbers(window), (Strings{"1"}));
+}
+
+TEST_F(ClientWindows, AnInsertSavedUntouchedStoresNothing) {
+    addClients({client(1, "Иванов", 100)});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    for (const bool withEnter : {false, true}) {
+        bool closed = false;
+        withForm(window, "INSERT:3", [&](QWidget* shownForm) {
+            QPointer<QWidget> form(shownForm);
+            if (withEnter) {
+                QTest::keyClick(field(form, "BAS:NOM"), Qt::Key_Return);
+            } else {
+                click(form, "OK");
+            }
+            settle();
+            closed = form.isNull() || !form->isVisible();
+        });
+        EXPECT_TRUE(closed) << withEnter;
+        store::ThreadState reader(work);
+        store::ProcedureFiles files(reader, store::Procedure::BrowseBase);
+        EXPECT_EQ(reader.file(FileId::Base).records(), 1) << withEnter;
+    }
+    EXPECT_EQ(numbers(window), (Strings{"1"}));
+}
+
+TEST_F(ClientWindows, EnterInAFieldSavesTheHandedOverFlagOfWhatTheFormHolds) {
+    addClients({[](store::Base& b) {
+        client(1, "Иванов", 100)(b);
+        b.SDKOLKOM = 2;
+        (void)b.SDREGION.setUtf8("Кировский");
+    }});
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    withForm(window, "CHANGE:3", [](QWidget* form) {
+        enter(form, "BAS:SDETAG", QStringLiteral("5"));
+        QTest::keyClick(field(form, "BAS:SDETAG"), Qt::Key_Return);
+        settle();
+    });
+    ASSERT_EQ(clientsOnDisk().size(), 1u);
+    EXPECT_EQ(clientsOnDisk()[0].SDETAG, 5);
+    EXPECT_EQ(clientsOnDisk()[0].SD, 1);
 }
 
 TEST_F(ClientWindows, NumberingThatCannotAddAsksToRetryAndOtherwiseOpensNothing) {

@@ -238,6 +238,26 @@ TEST_F(NovoeWindows, ListsEachFloorOfABuildingOnTwoLinesInNameAndFloorOrder) {
     EXPECT_EQ(highlightedName(window), "Солнечный");
 }
 
+TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
+    BrowseWindow* window = openNewBuildings();
+    ASSERT_NE(window, nullptr);
+    whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
+        type(form, "NASVANIEG", QStringLiteral("Заречный"));
+        typeAndTab(form, "NOV:K4", QStringLiteral("2"));
+        typeAndTab(form, "NOV:KO4", QStringLiteral("7")); // by hand, then Tab passes the built count
+        typeAndTab(form, "NOV:KO5", QStringLiteral("3"));
+        typeAndTab(form, "NOV:K4", QStringLiteral("2"));
+        entry(form, "NOV:K5")->setFocus(); // Enter in the empty five-room built count
+        QTest::keyClick(entry(form, "NOV:K5"), Qt::Key_Return);
+        settle();
+    });
+    click(window, "INSERT:3");
+    settle();
+    ASSERT_EQ(buildingsOnDisk().size(), 1u);
+    EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 0, 7, 3}));
+    EXPECT_EQ(buildingsOnDisk()[0].built, (Counts{0, 0, 0, 2, 0}));
+}
+
 TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand) {
     BrowseWindow* window = openNewBuildings();
     ASSERT_NE(window, nullptr);
@@ -262,16 +282,17 @@ TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand
     EXPECT_EQ(buildingsOnDisk()[0].built, (Counts{0, 0, 12, 7, 0}));
     EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 10, 5, 0})); // OK's pass copies nothing again
 
-    // accepting the built count again fills the free count again
+    // a built count changed fills the free count again; one passed over unchanged does not
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
         title = form->windowTitle();
-        typeAndTab(form, "NOV:K3", QStringLiteral("12"));
+        typeAndTab(form, "NOV:K3", QStringLiteral("14"));
+        typeAndTab(form, "NOV:K4", QStringLiteral("7"));
         click(form, "OK");
     });
     click(window, "CHANGE:3");
     settle();
     EXPECT_EQ(title, QStringLiteral("Изменить запись"));
-    EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 12, 5, 0}));
+    EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 14, 5, 0}));
 
     // the ditto key recalls the last saved counts, not the texts
     QString recalled;
@@ -284,7 +305,7 @@ TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand
     });
     click(window, "INSERT:3");
     settle();
-    EXPECT_EQ(recalled, QStringLiteral("12"));
+    EXPECT_EQ(recalled, QStringLiteral("14"));
     EXPECT_EQ(buildingsOnDisk().size(), 1u);
 }
 

@@ -102,6 +102,26 @@ TEST_F(Booking, SoldOutChangesNothing) {
     EXPECT_TRUE(messages.shown().empty()) << "the window shows the message";
 }
 
+TEST_F(Booking, AVariantWhoseBuildingAndFloorAreNotInTheBuildingsFileBooksNothing) {
+    struct Case {
+        const char* name;
+        int floor;            // the client's, and so the variant's
+        const char* building; // the variant's
+    };
+    for (const Case& c : {Case{"building unknown", 5, "Южный"}, Case{"floor unknown", 7, "Заречный"}}) {
+        fund::testing::TempDir here;
+        fund::testing::BookingData d(here.path());
+        d.addClient(1, 2, c.floor, 1);
+        d.addBuilding("Заречный", 5, 2, 4, 3);
+        d.addVariant(1, c.building);
+        Window w(here.path());
+        EXPECT_EQ(TakeVariant(w.state, d.choice(1, c.building)), BookingResult::NoBuilding) << c.name;
+        EXPECT_EQ(d.freeCounts("Заречный", 2), (Counts{3})) << c.name;
+        EXPECT_EQ(d.clientState(1), 1) << c.name;
+        EXPECT_FALSE(w.state.connection().inTransaction()) << c.name;
+    }
+}
+
 TEST_F(Booking, ReturningRestoresTheCountExactlyAndDeletesTheVariants) {
     data.addClient(1, 3, 5, 1);
     data.addClient(2, 3, 5, 1);

@@ -1339,6 +1339,32 @@ std::int64_t File::Impl::nextNumber(int field, std::int64_t atLeast) {
     return number;
 }
 
+void File::Impl::keepNumberTaken(int field, std::int64_t number) {
+    if (!ready()) {
+        return;
+    }
+    if (field < 0 || field >= schema.fieldCount() ||
+        types[static_cast<std::size_t>(field)] == StoredType::Text) {
+        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+        return;
+    }
+    if (const int rc = conn->exec(schema.numbersTableSql(alias)); rc != SQLITE_OK) {
+        conn->failStatement(rc);
+        return;
+    }
+    Statement stmt(conn->db, schema.keepNumberSql(alias, field));
+    if (stmt.prepared() != SQLITE_OK) {
+        conn->failSqlite();
+        return;
+    }
+    stmt.bind(1, number);
+    if (const int rc = stmt.step(); rc != SQLITE_DONE) {
+        conn->failStatement(rc);
+        return;
+    }
+    conn->succeed();
+}
+
 std::int64_t File::Impl::highest(int field) {
     if (!ready()) {
         return 0;
@@ -1527,6 +1553,10 @@ void File::addUnsaved() {
 
 std::int64_t File::nextNumber(int field, std::int64_t atLeast) {
     return m_impl->nextNumber(field, atLeast);
+}
+
+void File::keepNumberTaken(int field, std::int64_t number) {
+    m_impl->keepNumberTaken(field, number);
 }
 
 std::int64_t File::highest(int field) {

@@ -112,6 +112,9 @@ public:
     // them can be kept until it moves. 0 when the file is not open.
     std::uint64_t changeStamp() const;
 
+    // Counts `number` as handed out for `field`, so nextNumber() never gives it (a deleted
+    // record's number).
+    void keepNumberTaken(int field, std::int64_t number);
     std::int64_t records(); // all records, in a key or not, saved or not
     // Sum of a numeric field over the records that have an entry in the key.
     std::int64_t sumOverKey(int field, int key);

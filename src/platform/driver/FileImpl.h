@@ -66,6 +66,7 @@ struct File::Impl {
     void watch();
     std::int64_t nextNumber(int field, std::int64_t atLeast);
     std::int64_t highest(int field);
+    void keepNumberTaken(int field, std::int64_t number);
     std::int64_t records();
     std::int64_t sumOverKey(int field, int key);
     std::string pathName() const;

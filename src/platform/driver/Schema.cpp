@@ -266,6 +266,12 @@ std::string Schema::nextNumberSql(std::string_view schema, int field) const {
            "excluded.\"last\") RETURNING \"last\"";
 }
 
+std::string Schema::keepNumberSql(std::string_view schema, int field) const {
+    const std::string& label = m_declaration.fields[static_cast<std::size_t>(field)].label;
+    return "INSERT INTO " + quote(schema) + ".\"_numbers\" (\"field\", \"last\") VALUES ('" + label +
+           "', ?) ON CONFLICT (\"field\") DO UPDATE SET \"last\" = max(\"last\", excluded.\"last\")";
+}
+
 std::string Schema::highestSql(std::string_view schema, int field) const {
     const std::string column = quote(m_declaration.fields[static_cast<std::size_t>(field)].label);
     return "SELECT coalesce(max(" + column + "), 0) FROM " + table(schema);

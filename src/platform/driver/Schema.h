@@ -64,6 +64,8 @@ public:
     // Parameter: the lowest acceptable number. Returns the number taken.
     std::string nextNumberSql(std::string_view schema, int field) const;
     std::string highestSql(std::string_view schema, int field) const;
+    // Parameter: a number to count as handed out.
+    std::string keepNumberSql(std::string_view schema, int field) const;
     // The owners of records added unsaved; deleting one owner's records (parameter: owner).
     std::string heldOwnersSql(std::string_view schema) const;
     std::string deleteHeldSql(std::string_view schema) const;
