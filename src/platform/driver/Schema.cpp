@@ -474,6 +474,31 @@ std::string Schema::countSql(std::string_view schema) const {
     return "SELECT count(*) FROM " + table(schema);
 }
 
+bool Schema::indexHolds(int index, int field) const {
+    for (int p = 0; p < partCount(index); ++p) {
+        if (m_declaration.keys[static_cast<std::size_t>(index)].parts[static_cast<std::size_t>(p)].field == field &&
+            !componentFolded(index, p) && !componentNegated(index, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Schema::someIndexCoversSum(int field, int key) const {
+    for (int index = 0; index < keyCount(); ++index) {
+        // the field among the parts also makes `field <> 0` imply the index's own condition
+        bool covers = indexHolds(index, field);
+        for (const KeyPart& part : m_declaration.keys[static_cast<std::size_t>(key)].parts) {
+            covers = covers && (!m_declaration.keys[static_cast<std::size_t>(key)].optional ||
+                                indexHolds(index, part.field));
+        }
+        if (covers) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Schema::sumSql(std::string_view schema, int field, int key) const {
     const std::string column = quote(m_declaration.fields[static_cast<std::size_t>(field)].label);
     std::string term = column;
@@ -483,17 +508,24 @@ std::string Schema::sumSql(std::string_view schema, int field, int key) const {
                ") AS INTEGER)";
     }
     std::string sql = "SELECT coalesce(sum(" + term + "), 0) FROM " + table(schema);
+    std::string where = condition(key);
     bool covered = false;
     for (const KeyPart& part : m_declaration.keys[static_cast<std::size_t>(key)].parts) {
         covered = covered || part.field == field;
     }
     if (!covered) {
-        // the key's index would be read and every row looked up besides: one pass over the
-        // table with the key's condition is an order of magnitude faster on a large file
-        sql += " NOT INDEXED";
+        if (someIndexCoversSum(field, key)) {
+            // zeros add nothing, and leaving them out lets another key's index hold every
+            // column the sum reads: a scan of that index alone
+            where = column + " <> 0" + (where.empty() ? "" : " AND " + where);
+        } else {
+            // the key's index would be read and every row looked up besides: one pass over
+            // the table with the key's condition is an order of magnitude faster on a large file
+            sql += " NOT INDEXED";
+        }
     }
-    if (const std::string cond = condition(key); !cond.empty()) {
-        sql += " WHERE " + cond;
+    if (!where.empty()) {
+        sql += " WHERE " + where;
     }
     return sql;
 }

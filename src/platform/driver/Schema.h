@@ -111,6 +111,10 @@ private:
     std::string orderBy(int key, Direction direction) const;
     // "(A <> 0 OR B <> '')" for an optional key, empty otherwise.
     std::string condition(int key) const;
+    // Whether the index of `index` holds `field`'s own column (not folded, not negated).
+    bool indexHolds(int index, int field) const;
+    // Whether one index holds `field` and every column of `key`'s condition.
+    bool someIndexCoversSum(int field, int key) const;
     std::string check() const;
 
     const FileDeclaration& m_declaration;
