@@ -1,7 +1,12 @@
-// Client list speed goal, measured against its yardstick in the same run: opening the list
-// and switching to another of its six sort orders (first page, stop table and totals pass)
-// take at most 3 times the raw SQLite queries for one page of that order and its credit sum,
-// on files of 100,000 and 1,000,000 clients. It also prints the records each step read.
+// Client list speed goals, measured against their yardsticks in the same run, on files of
+// 100,000 and 1,000,000 clients:
+//  1. opening the list, and switching to another of its six sort orders after the client file
+//     changed (first page, stop table and the order's credit total), take at most 2 times the
+//     raw SQLite queries for one page of that order and its credit sum by SQLite's fastest
+//     plan, the raw queries too run just after another station's change when the list's are;
+//  2. switching back to an order while the file is unchanged, activating the window and
+//     resizing it work out no total again.
+// It also prints the records each step read.
 
 #include "BenchStandIns.h"
 #include "SizedDirectories.h"
@@ -109,7 +114,7 @@ std::map<std::string, Result>& results() {
 class OpenList {
 public:
     explicit OpenList(const std::filesystem::path& dir) : state(dir) {
-        auto balance = std::make_shared<queue::CreditBalance>();
+        balance = std::make_shared<queue::CreditBalance>();
         balance->readFund(state);
         engine = std::make_unique<engines::BrowseEngine>(
             state, queue::BrowseBaseDeclaration(balance).definition, list, host);
@@ -131,6 +136,7 @@ public:
     }
 
     store::ThreadState state;
+    std::shared_ptr<queue::CreditBalance> balance;
     BenchListBox list{PageRows};
     BenchHost host;
     std::unique_ptr<engines::BrowseEngine> engine;
@@ -163,6 +169,9 @@ void openList(benchmark::State& bench) {
 void switchTabs(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
     OpenList list(files().directory(clients));
+    for (int tab : {2, 3, 4, 5, 6, 1}) {
+        list.selectTab(tab); // each order's first visit works out its total: not timed here
+    }
     double total = 0;
     std::int64_t reads = 0;
     std::int64_t count = 0;
@@ -181,9 +190,76 @@ void switchTabs(benchmark::State& bench) {
     record("tab " + std::to_string(clients), total, reads, count);
 }
 
+// Another station changes one client's first name, so every order's total must be worked
+// out again.
+class OtherStation {
+public:
+    explicit OtherStation(const std::filesystem::path& dir) : m_state(dir), m_files(m_state, store::Procedure::BrowseBase) {}
+    void touch() {
+        m_state.BAS.clear();
+        m_state.BAS.NUM = 1;
+        m_state.file(store::FileId::Base).get(store::Base::NUM_KEY);
+        m_state.BAS.PRENOM.setBytes(++m_round % 2 == 0 ? "A" : "B");
+        m_state.file(store::FileId::Base).rewrite();
+    }
+
+private:
+    store::ThreadState m_state;
+    store::ProcedureFiles m_files;
+    int m_round = 0;
+};
+
+void switchTabsAfterAChange(benchmark::State& bench) {
+    const int clients = static_cast<int>(bench.range(0));
+    const std::filesystem::path dir = files().directory(clients);
+    OpenList list(dir);
+    OtherStation other(dir);
+    double total = 0;
+    std::int64_t count = 0;
+    for (auto _ : bench) {
+        double seconds = 0;
+        for (int tab : {2, 3, 4, 5, 6, 1}) {
+            other.touch();
+            const auto start = Clock::now();
+            list.selectTab(tab);
+            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        bench.SetIterationTime(seconds);
+        total += seconds;
+        count += Orders;
+    }
+    record("changed " + std::to_string(clients), total, 0, count);
+}
+
+// Activation and resizing with the file unchanged: the totals worked out meanwhile.
+void activateAndResize(benchmark::State& bench) {
+    const int clients = static_cast<int>(bench.range(0));
+    OpenList list(files().directory(clients));
+    const int before = list.balance->totalsComputed();
+    double total = 0;
+    std::int64_t count = 0;
+    for (auto _ : bench) {
+        const auto start = Clock::now();
+        list.engine->gainFocus();
+        list.pump();
+        list.engine->sized();
+        list.pump();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        bench.SetIterationTime(seconds);
+        total += seconds;
+        ++count;
+    }
+    record("activate " + std::to_string(clients), total, 0, count);
+    results()["activate totals " + std::to_string(clients)] = {
+        static_cast<double>(list.balance->totalsComputed() - before), 0};
+}
+
 // The yardstick: for each order, its first page and the credit sum over its key, straight
-// from SQLite (the index conditions and orders of the data file schema).
-void rawPageAndSum(benchmark::State& bench) {
+// from SQLite (the index conditions and orders of the data file schema), each sum by the
+// fastest of SQLite's own plan, a plain pass over the table and SQLite's plan with the
+// zero credits left out (which they add nothing to).
+// With `afterAChange`, another station changes a client before each order, as for the list.
+void rawPageAndSum(benchmark::State& bench, bool afterAChange) {
     struct Order {
         const char* condition;
         const char* orderBy;
@@ -200,7 +276,7 @@ void rawPageAndSum(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
     const std::filesystem::path dir = files().directory(clients);
     sqlite3* db = nullptr;
-    sqlite3_open_v2((dir / "BASE.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((dir / "BASE.db").string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     // the page cache the driver gives each data file
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     std::vector<sqlite3_stmt*> pages;
@@ -213,14 +289,44 @@ void rawPageAndSum(benchmark::State& bench) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, page.c_str(), -1, &stmt, nullptr);
         pages.push_back(stmt);
-        sqlite3_prepare_v2(db, sum.c_str(), -1, &stmt, nullptr);
-        sums.push_back(stmt);
+        const std::string tablePass =
+            std::string("SELECT coalesce(sum(\"KREDIT\"), 0) FROM \"Base\" NOT INDEXED WHERE ") + o.condition;
+        const std::string nonZero =
+            std::string("SELECT coalesce(sum(\"KREDIT\"), 0) FROM \"Base\" WHERE \"KREDIT\" <> 0 AND ") +
+            o.condition;
+        double best = 1e9;
+        sqlite3_stmt* fastest = nullptr;
+        for (const std::string& candidate : {sum, tablePass, nonZero}) {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, candidate.c_str(), -1, &s, nullptr);
+            double seconds = 1e9;
+            for (int run = 0; run < 2; ++run) { // the first warms the cache
+                const auto start = Clock::now();
+                sqlite3_step(s);
+                sqlite3_reset(s);
+                seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                if (seconds > 3 * best) {
+                    break; // a plan this slow is not worth a second run
+                }
+            }
+            if (seconds < best) {
+                best = seconds;
+                std::swap(fastest, s);
+            }
+            sqlite3_finalize(s);
+        }
+        sums.push_back(fastest);
     }
+    OtherStation other(dir);
     double total = 0;
     std::int64_t count = 0;
     for (auto _ : bench) {
-        const auto start = Clock::now();
+        double seconds = 0;
         for (int order = 0; order < Orders; ++order) {
+            if (afterAChange) {
+                other.touch();
+            }
+            const auto start = Clock::now();
             sqlite3_stmt* page = pages[static_cast<std::size_t>(order)];
             int rows = 0;
             while (sqlite3_step(page) == SQLITE_ROW) {
@@ -235,11 +341,11 @@ void rawPageAndSum(benchmark::State& bench) {
                 benchmark::DoNotOptimize(sqlite3_column_int64(sum, 0));
             }
             sqlite3_reset(sum);
+            seconds += std::chrono::duration<double>(Clock::now() - start).count();
             if (rows != PageRows) {
                 bench.SkipWithError("the raw page came short");
             }
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         bench.SetIterationTime(seconds);
         total += seconds;
         count += Orders;
@@ -251,7 +357,7 @@ void rawPageAndSum(benchmark::State& bench) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
-    record("raw " + std::to_string(clients), total, PageRows, count);
+    record((afterAChange ? "raw changed " : "raw ") + std::to_string(clients), total, PageRows, count);
 }
 
 } // namespace
@@ -260,7 +366,12 @@ int main(int argc, char** argv) {
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[] = {{"ClientList/Open", openList},
                                                 {"ClientList/SwitchSixTabs", switchTabs},
-                                                {"ClientList/RawSqlitePageAndSum", rawPageAndSum}};
+                                                {"ClientList/SwitchSixTabsAfterAChange", switchTabsAfterAChange},
+                                                {"ClientList/ActivateAndResize", activateAndResize},
+                                                {"ClientList/RawSqlitePageAndSum",
+                                                 [](benchmark::State& b) { rawPageAndSum(b, false); }},
+                                                {"ClientList/RawSqlitePageAndSumAfterAChange",
+                                                 [](benchmark::State& b) { rawPageAndSum(b, true); }}};
     for (const auto& [name, run] : runs) {
         benchmark::RegisterBenchmark(name, run)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(
             benchmark::kMillisecond);
@@ -269,22 +380,30 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     auto& r = results();
-    std::printf(
-        "\npage of %d clients; per order (a tab switch, or the raw page and sum); goal: step/raw <= 3\n",
-        PageRows);
+    std::printf("\npage of %d clients; per order (a tab switch, or the raw page and sum); goals: open/raw and "
+                "changed/raw after a change <= 2, totals worked out on activation and resize 0\n",
+                PageRows);
     for (int clients : {100000, 1000000}) {
         const std::string n = std::to_string(clients);
-        if (!r.count("raw " + n)) {
+        if (!r.count("raw " + n) || !r.count("raw changed " + n)) {
             continue;
         }
         const double raw = r["raw " + n].seconds;
-        std::printf("%9d clients: raw page and sum %8.3f ms\n", clients, raw * 1e3);
-        for (const char* step : {"open", "tab"}) {
+        const double rawChanged = r["raw changed " + n].seconds;
+        std::printf("%9d clients: raw page and sum %8.3f ms, after a change %8.3f ms\n", clients, raw * 1e3,
+                    rawChanged * 1e3);
+        // the list's steps, each against the raw run in the same state of the file
+        const std::pair<const char*, double> steps[] = {{"open", raw}, {"tab", raw}, {"changed", rawChanged}};
+        for (const auto& [step, yardstick] : steps) {
             const std::string key = std::string(step) + " " + n;
             if (r.count(key)) {
-                std::printf("%9d clients: %-4s %8.3f ms, records read %5.1f, step/raw %.2f\n", clients, step,
-                            r[key].seconds * 1e3, r[key].reads, r[key].seconds / raw);
+                std::printf("%9d clients: %-7s %8.3f ms, records read %5.1f, step/raw %.2f\n", clients, step,
+                            r[key].seconds * 1e3, r[key].reads, r[key].seconds / yardstick);
             }
+        }
+        if (r.count("activate " + n)) {
+            std::printf("%9d clients: activate and resize %8.3f ms, totals worked out %.0f\n", clients,
+                        r["activate " + n].seconds * 1e3, r["activate totals " + n].seconds);
         }
     }
     benchmark::Shutdown();
