@@ -1,12 +1,16 @@
 // Matching speed goals, each measured against its yardstick in the same run:
-//  1. both runs are at least 100x faster than the step-by-step runs at the largest size
+//  1. each run takes at most 1.5 times the raw SQLite program doing the same work (one read
+//     of the files, the same hash match, only the changed columns and the new records
+//     written, one transaction), which gives the same files;
+//  2. both runs are at least 100x faster than the step-by-step runs at the largest size
 //     these finish in reasonable time;
-//  2. from 10,000 to 99,999 clients (the most BAS:NUM can number) a run takes less than
+//  3. from 10,000 to 99,999 clients (the most BAS:NUM can number) a run takes less than
 //     15x longer: near-linear.
 
 #include "MatchingData.h"
 #include "OracleMatchNewHousing.h"
 #include "OracleMatchPairs.h"
+#include "RawMatching.h"
 #include "queue/MatchNewHousing.h"
 #include "queue/MatchPairs.h"
 #include "store/OpenFiles.h"
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -26,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using fund::store::ThreadState;
 using Run = int (*)(ThreadState&);
+using RawRun = int (*)(const fs::path&);
 using Clock = std::chrono::steady_clock;
 
 // One directory per run: a generated queue per size, made on first use, and the directory
@@ -41,7 +47,7 @@ public:
         fs::remove_all(m_root, ec);
     }
 
-    fs::path freshCopy(int clients) {
+    fs::path freshCopy(int clients, const std::string& name = "work") {
         const fs::path original = m_root / std::to_string(clients);
         if (!fs::exists(original)) {
             fs::create_directories(original);
@@ -50,7 +56,7 @@ public:
             std::mt19937 random(static_cast<unsigned>(clients));
             fund::testing::MatchingData::large(random, clients).write(state);
         }
-        const fs::path work = m_root / "work";
+        const fs::path work = m_root / name;
         fs::remove_all(work);
         fs::create_directories(work);
         for (const auto& entry : fs::directory_iterator(original)) {
@@ -77,30 +83,41 @@ std::map<std::string, double>& results() {
     return r;
 }
 
-void matching(benchmark::State& state, const std::string& name, Run run) {
+// Times `run` on a fresh copy of the files of `clients` clients, its opening not counted.
+using Timed = std::function<int(const fs::path&, Clock::time_point&)>;
+
+void timedRuns(benchmark::State& state, const std::string& name, const Timed& run) {
     const int clients = static_cast<int>(state.range(0));
     double best = 0;
     for (auto _ : state) {
         const fs::path dir = Files::instance().freshCopy(clients);
-        {
-            ThreadState thread(dir);
-            fund::store::ProcedureFiles files(thread, fund::store::Procedure::BrowseBase);
-            const auto start = Clock::now();
-            if (run(thread) != 0) {
-                state.SkipWithError("the run failed");
-                break;
-            }
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(seconds);
-            best = best == 0 ? seconds : std::min(best, seconds);
+        Clock::time_point start;
+        if (run(dir, start) != 0) {
+            state.SkipWithError("the run failed");
+            break;
         }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        best = best == 0 ? seconds : std::min(best, seconds);
     }
     results()[name + " " + std::to_string(clients)] = best;
 }
 
-void registerRun(const std::string& name, Run run, std::initializer_list<int> sizes, int iterations) {
+int programRun(Run run, const fs::path& dir, Clock::time_point& start) {
+    ThreadState thread(dir);
+    fund::store::ProcedureFiles files(thread, fund::store::Procedure::BrowseBase);
+    start = Clock::now();
+    return run(thread);
+}
+
+int rawRun(RawRun run, const fs::path& dir, Clock::time_point& start) {
+    start = Clock::now();
+    return run(dir);
+}
+
+void registerRun(const std::string& name, const Timed& run, std::initializer_list<int> sizes, int iterations) {
     for (int clients : sizes) {
-        benchmark::RegisterBenchmark(("Match" + name).c_str(), matching, name, run)
+        benchmark::RegisterBenchmark(("Match" + name).c_str(), timedRuns, name, run)
             ->Arg(clients)
             ->Iterations(iterations)
             ->UseManualTime()
@@ -108,12 +125,51 @@ void registerRun(const std::string& name, Run run, std::initializer_list<int> si
     }
 }
 
+void registerRun(const std::string& name, Run run, std::initializer_list<int> sizes, int iterations) {
+    registerRun(name, [run](const fs::path& dir, Clock::time_point& start) { return programRun(run, dir, start); },
+                sizes, iterations);
+}
+
+void registerRun(const std::string& name, RawRun run, std::initializer_list<int> sizes, int iterations) {
+    registerRun(name, [run](const fs::path& dir, Clock::time_point& start) { return rawRun(run, dir, start); },
+                sizes, iterations);
+}
+
+// The yardstick counts only if it does the same work: both runs on copies of the same files
+// must leave the same contents.
+bool sameResults(Run run, RawRun raw, int clients) {
+    const fs::path ours = Files::instance().freshCopy(clients, "ours");
+    const fs::path theirs = Files::instance().freshCopy(clients, "raw");
+    ThreadState a(ours);
+    fund::store::ProcedureFiles aFiles(a, fund::store::Procedure::BrowseBase);
+    ThreadState b(theirs);
+    fund::store::ProcedureFiles bFiles(b, fund::store::Procedure::BrowseBase);
+    if (run(a) != 0 || raw(theirs) != 0) {
+        return false;
+    }
+    const std::string difference =
+        fund::testing::firstDifference(fund::testing::MatchingData::read(a), fund::testing::MatchingData::read(b));
+    if (!difference.empty()) {
+        std::fprintf(stderr, "the raw run differs from the program's: %s\n", difference.c_str());
+    }
+    return difference.empty();
+}
+
 constexpr int largest = 99999;
 
 void printFigures(const char* run) {
     auto& r = results();
     const std::string fast = std::string(run) + "/fast ";
+    const std::string raw = std::string(run) + "/raw-sqlite ";
     const std::string oracle = std::string(run) + "/step-by-step ";
+    for (int clients : {largest, 10000, 1000}) {
+        const std::string size = std::to_string(clients);
+        if (r.count(fast + size) && r.count(raw + size)) {
+            std::printf("%s, %d clients: raw SQLite %.2f ms, fast %.2f ms\n  ratio fast/raw = %.2f; goal <= 1.5\n",
+                        run, clients, r[raw + size] * 1e3, r[fast + size] * 1e3, r[fast + size] / r[raw + size]);
+            break;
+        }
+    }
     for (int clients : {largest, 10000, 1000}) {
         const std::string size = std::to_string(clients);
         if (r.count(fast + size) && r.count(oracle + size)) {
@@ -136,9 +192,15 @@ void printFigures(const char* run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!sameResults(fund::queue::MatchPairs, fund::bench::RawMatchPairs, 10000) ||
+        !sameResults(fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousing, 10000)) {
+        return 1;
+    }
     registerRun("Pairs/fast", fund::queue::MatchPairs, {1000, 10000, largest}, 3);
+    registerRun("Pairs/raw-sqlite", fund::bench::RawMatchPairs, {1000, 10000, largest}, 3);
     registerRun("Pairs/step-by-step", fund::testing::OracleMatchPairs, {1000}, 1);
     registerRun("NewHousing/fast", fund::queue::MatchNewHousing, {1000, 10000, largest}, 3);
+    registerRun("NewHousing/raw-sqlite", fund::bench::RawMatchNewHousing, {1000, 10000, largest}, 3);
     registerRun("NewHousing/step-by-step", fund::testing::OracleMatchNewHousing, {1000, 10000}, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
