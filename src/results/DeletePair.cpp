@@ -76,7 +76,10 @@ std::optional<Failure> freeClient(store::ThreadState& state, const numbers::Deci
     if (!changed) {
         return std::nullopt;
     }
-    clients.rewrite();
+    // only the two flags: the whole record would rewrite every key of the client file
+    static const int flags[] = {store::Base::declaration().fieldIndex("IND"),
+                                store::Base::declaration().fieldIndex("SDIND")};
+    clients.rewriteFields(flags);
     if (!state.error().ok()) {
         return Failure{15, "Base"};
     }
