@@ -20,7 +20,8 @@ constexpr double rowStep = 5;
 
 struct Row {
     const char* caption;
-    const char* value; // a paragraph of report fields
+    const char* value;          // a paragraph of report fields
+    const char* whenBlank = ""; // said instead when none of them has a value
 };
 
 // The client's data as a table of captions and values, each value a paragraph, so a long
@@ -28,8 +29,10 @@ struct Row {
 void addRows(report::Band& band, double& y, std::initializer_list<Row> rows) {
     for (const Row& row : rows) {
         band.controls.push_back(Control::constant(row.caption, {0, y, captionWidth - 2, 0}, bold));
-        band.controls.push_back(
-            Control::paragraph(row.value, {captionWidth, y, width - captionWidth, rowStep - 0.5}, text));
+        Control value =
+            Control::paragraph(row.value, {captionWidth, y, width - captionWidth, rowStep - 0.5}, text);
+        value.whenBlank = row.whenBlank;
+        band.controls.push_back(std::move(value));
         y += rowStep;
     }
 }
@@ -68,9 +71,10 @@ report::ReportLayout ContractSheetLayout(const ContractTemplate& wording, bool n
                 {"Получаемое жильё", "комнат {BAS:KOLKOM|@n1}, этаж {BAS:ETAG|@n2}, район {BAS:REGION|@s20}, "
                                      "площадь общая {BAS:PLOB|@n6.2b} м², цена м² {BAS:CENAM2|@n_5b} руб."},
                 {"Сдаваемое жильё",
-                 "комнат {BAS:SDKOLKOM|@n1}, этаж {BAS:SDETAG|@n2}, район {BAS:SDREGION|@s20}, "
+                 "комнат {BAS:SDKOLKOM|@n1b}, этаж {BAS:SDETAG|@n2b}, район {BAS:SDREGION|@s20}, "
                  "площадь общая {BAS:SDPLOB|@n6.2b} м², цена м² {BAS:SDCENAM2|@n_5b} руб., "
-                 "цена общая {BAS:SDSUM|@n_7b} руб."},
+                 "цена общая {BAS:SDSUM|@n_7b} руб.",
+                 "не сдаёт"},
                 {"Первый взнос", "{BAS:SUM1|@n_6b} руб."},
                 {"Кредит", "{BAS:KREDIT|@n_7b} руб. на {BAS:SKREDIT|@n3} мес."},
             });

@@ -530,7 +530,7 @@ void PreviewWindow::clickThumbnail(int cell) {
 }
 
 bool PreviewWindow::writePdf(const QString& path) const {
-    return report::writePdf(path, m_names);
+    return report::writePdf(path, m_names, m_title);
 }
 
 void PreviewWindow::saveAsPdf() {

@@ -58,6 +58,8 @@ public:
     void saveAsPdf();
     // Writes every page into `path`; false when it could not be written.
     bool writePdf(const QString& path) const;
+    // The title a saved PDF carries.
+    void setDocumentTitle(const QString& title) { m_title = title; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +80,7 @@ private:
     int cellsShown() const { return static_cast<int>(m_images.size()); }
 
     std::vector<std::string> m_names;
+    QString m_title;
     int m_current = 1;
     int m_pageCount = 0;
     int m_across = 1;

@@ -20,11 +20,22 @@ namespace {
 // default "Arial", the page number in "Arial" 8.
 const Font cyr{"Arial Cyr", 10, false};
 const Font cyrTitle{"Arial Cyr", 12, true};
+const Font cyrHeading{"Arial Cyr", 9, false};
 const Font counterFont{"Arial", 8, false};
+
+// The lists' table, 256 mm wide, centred on the landscape sheet.
+constexpr double tableWidth = 256;
+constexpr double tableLeft = (297 - tableWidth) / 2;
 const char* const counterPicture = "pСтр <<<#p";
 
 Control caption(const char* text, double x, double y) {
     return Control::constant(text, {x, y, 0, 0}, cyr);
+}
+
+// A column heading centred between the rules `left` and `right`, a size smaller than the
+// values so that the longest ones keep clear of the rules.
+Control heading(const char* text, double left, double right, double y) {
+    return Control::constant(text, {left, y, right - left, 0}, cyrHeading, true);
 }
 
 // A text field: "Arial Cyr", 4 mm high unless told otherwise.
@@ -68,10 +79,11 @@ void setContractLayout(ContractLayout layout) {
 // The queue list: the pair list's grid, one client a block of three lines.
 ReportDefinition queueReport() {
     ReportLayout layout = landscape("queue");
-    layout.header.rect = {25, 15, 259, 40};
+    layout.title = "Список клиентов в порядке очереди";
+    layout.header.rect = {tableLeft, 15, tableWidth, 40};
     layout.header.controls = {
-        Control::constant("Список клиентов в порядке очереди", {54, 1, 150, 6}, cyrTitle, true),
-        Control::box({0, 10, 256, 30}),
+        Control::constant("Список клиентов в порядке очереди", {53, 1, 150, 6}, cyrTitle, true),
+        Control::box({0, 10, tableWidth, 30}),
         vertical(11, 10, 31),
         vertical(27, 10, 31),
         vertical(68, 10, 40),
@@ -86,35 +98,35 @@ ReportDefinition queueReport() {
         vertical(153, 19, 40),
         vertical(213, 19, 40),
         vertical(233, 19, 40),
-        caption("№№", 1, 17),
-        caption("Идент.№", 12, 17),
-        caption("Договор", 40, 12),
-        caption("Дата ", 30, 23),
-        caption("№ ", 50, 23),
-        caption("1-й взнос", 1, 33),
-        caption("Кредит", 22, 33),
-        caption("Срок кредита", 45, 33),
+        heading("№№", 0, 11, 18),
+        heading("Идент.№", 11, 27, 18),
+        heading("Договор", 27, 68, 12),
+        heading("Дата", 27, 46, 23),
+        heading("№", 46, 68, 23),
+        heading("1-й взнос", 0, 20, 33),
+        heading("Кредит", 20, 44, 33),
+        heading("Срок кредита", 44, 68, 33),
         caption("Фамилия", 76, 15),
         caption("Имя", 76, 23),
         caption("Отчество", 76, 31),
-        caption("Получаемое жилье", 123, 12),
+        heading("Получаемое жилье", 110, 171, 12),
         caption("Кол-во комнат", 113, 21),
         caption("Этаж", 113, 27),
         caption("Район", 113, 33),
-        caption("Пл.общ.", 155, 21),
-        caption("Пл.жилая", 155, 27),
-        caption("Цена м2", 155, 33),
-        caption("Сдаваемое жилье", 188, 12),
+        heading("Пл.общ.", 153, 171, 21),
+        heading("Пл.жилая", 153, 171, 27),
+        heading("Цена м2", 153, 171, 33),
+        heading("Сдаваемое жилье", 171, tableWidth, 12),
         caption("Кол-во комнат", 174, 21),
         caption("Этаж", 174, 27),
         caption("Район", 174, 33),
-        caption("Пл.общ.", 215, 21),
-        caption("Пл.жилая", 215, 27),
-        caption("Цена м2", 215, 33),
-        caption("Цена общая", 234, 21),
+        heading("Пл.общ.", 213, 233, 21),
+        heading("Пл.жилая", 213, 233, 27),
+        heading("Цена м2", 213, 233, 33),
+        heading("Цена общая", 233, tableWidth, 21),
     };
-    layout.body = {25, 57, 259, 133};
-    layout.detail.rect = {0, 0, 259, 19};
+    layout.body = {tableLeft, 57, tableWidth, 133};
+    layout.detail.rect = {0, 0, tableWidth, 19};
     layout.detail.controls = {
         number("BAS:NUM", "@n4", 1, 2),
         number("BAS:NUM", "@n4", 14, 2),
@@ -123,13 +135,14 @@ ReportDefinition queueReport() {
         textField("BAS:NOM", "@s20", 71, 2, 38),
         textField("BAS:PRENOM", "@s20", 71, 7, 38),
         textField("BAS:PAPA", "@s20", 71, 12, 38),
-        number("BAS:KOLKOM", "@n1", 115, 2),
-        number("BAS:ETAG", "@n2", 115, 7),
+        number("BAS:KOLKOM", "@n1b", 115, 2),
+        number("BAS:ETAG", "@n2b", 115, 7),
         textField("BAS:REGION", "@s20", 113, 12, 39),
         number("BAS:PLOB", "@n6.2b", 155, 2),
         number("BAS:CENAM2", "@n_5b", 155, 12),
-        number("BAS:SDKOLKOM", "@n1", 176, 2),
-        number("BAS:SDETAG", "@n2", 176, 7),
+        // nothing handed over: rooms and floor blank like the other values
+        number("BAS:SDKOLKOM", "@n1b", 176, 2),
+        number("BAS:SDETAG", "@n2b", 176, 7),
         textField("BAS:SDREGION", "@s20", 174, 12, 38),
         number("BAS:SDPLOB", "@n6.2b", 216, 2),
         number("BAS:SDCENAM2", "@n_5b", 216, 12),
@@ -137,10 +150,10 @@ ReportDefinition queueReport() {
         number("BAS:SUM1", "@n_6b", 1, 12),
         number("BAS:KREDIT", "@n_7b", 22, 12),
         number("BAS:SKREDIT", "@n3", 47, 12),
-        horizontal(0, 18, 259),
+        horizontal(0, 18, tableWidth),
     };
-    layout.footer.rect = {25, 195, 259, 5};
-    layout.footer.controls = {Control::pageCounter(counterPicture, {121, 1, 17, 3}, counterFont)};
+    layout.footer.rect = {tableLeft, 195, tableWidth, 5};
+    layout.footer.controls = {Control::pageCounter(counterPicture, {119.5, 1, 17, 3}, counterFont)};
 
     ReportDefinition def;
     def.procedure = store::Procedure::ReportQueue;
@@ -194,6 +207,7 @@ ReportDefinition contractReport() {
     if (contractLayout() == ContractLayout::PlainSheet) {
         layout = ContractSheetLayout(LoadContractTemplate("contract.txt"), false);
     }
+    layout.title = "Договор с клиентом";
     def.procedure = store::Procedure::ReportContract;
     def.primary = store::FileId::Base;
     def.key = store::Base::NUM_KEY;
@@ -207,10 +221,12 @@ ReportDefinition contractReport() {
 
 ReportDefinition podborReport() {
     ReportLayout layout = landscape("podbor");
-    layout.header.rect = {25, 25, 259, 45};
+    layout.title = "Список пар клиентов";
+    // four pairs a page, the page number still on the sheet
+    layout.header.rect = {tableLeft, 15, tableWidth, 45};
     layout.header.controls = {
-        Control::constant("Список пар клиентов", {54, 1, 150, 5}, cyrTitle, true),
-        Control::box({0, 15, 256, 30}),
+        Control::constant("Список пар клиентов", {53, 1, 150, 5}, cyrTitle, true),
+        Control::box({0, 15, tableWidth, 30}),
         vertical(11, 15, 45),
         vertical(27, 15, 45),
         vertical(68, 15, 45),
@@ -222,32 +238,32 @@ ReportDefinition podborReport() {
         vertical(46, 36, 45),
         horizontal(110, 25, 146),
         horizontal(27, 36, 41),
-        caption("№№", 1, 28),
-        caption("Идент.№", 12, 28),
-        caption("Договор", 40, 28),
-        caption("Дата ", 30, 39),
-        caption("№ ", 57, 39),
+        heading("№№", 0, 11, 28),
+        heading("Идент.№", 11, 27, 28),
+        heading("Договор", 27, 68, 28),
+        heading("Дата", 27, 46, 39),
+        heading("№", 46, 68, 39),
         caption("Фамилия", 76, 27),
         caption("Имя", 76, 33),
         caption("Отчество", 76, 39),
-        caption("Получаемое жилье", 123, 18),
+        heading("Получаемое жилье", 110, 171, 18),
         caption("Кол-во комнат", 115, 27),
         caption("Этаж", 115, 33),
         caption("Район", 115, 38),
-        caption("Пл.общ.", 155, 27),
-        caption("Пл.жилая", 155, 33),
-        caption("Цена м2", 155, 39),
-        caption("Сдаваемое жилье", 188, 18),
+        heading("Пл.общ.", 153, 171, 27),
+        heading("Пл.жилая", 153, 171, 33),
+        heading("Цена м2", 153, 171, 39),
+        heading("Сдаваемое жилье", 171, tableWidth, 18),
         caption("Кол-во комнат", 182, 27),
         caption("Этаж", 182, 33),
         caption("Район", 182, 38),
-        caption("Пл.общ.", 216, 27),
-        caption("Пл.жилая", 216, 32),
-        caption("Цена м2", 216, 38),
-        caption("Цена общая", 235, 27),
+        heading("Пл.общ.", 213, 233, 27),
+        heading("Пл.жилая", 213, 233, 33),
+        heading("Цена м2", 213, 233, 39),
+        heading("Цена общая", 233, tableWidth, 27),
     };
-    layout.body = {25, 70, 259, 146};
-    layout.detail.rect = {0, 0, 259, 35};
+    layout.body = {tableLeft, 60, tableWidth, 140};
+    layout.detail.rect = {0, 0, tableWidth, 35};
     layout.detail.controls = {
         number("POD:N", "@n4", 1, 2),
         number("POD:NUM1", "@n4", 14, 2),
@@ -262,20 +278,20 @@ ReportDefinition podborReport() {
         textField("POD:NOM2", "@s20", 71, 17, 38, 5),
         textField("POD:PRENOM2", "@s20", 71, 22, 38, 5),
         textField("POD:PAPA2", "@s20", 71, 27, 38, 5),
-        number("POD:KOLKOM1", "@n1", 115, 2, 5),
-        number("POD:ETAG1", "@n2", 115, 7, 6),
-        number("POD:KOLKOM2", "@n1", 115, 17),
-        number("POD:ETAG2", "@n2", 115, 22),
+        number("POD:KOLKOM1", "@n1b", 115, 2, 5),
+        number("POD:ETAG1", "@n2b", 115, 7, 6),
+        number("POD:KOLKOM2", "@n1b", 115, 17),
+        number("POD:ETAG2", "@n2b", 115, 22),
         textField("POD:REGION1", "@s20", 115, 12, 38),
         textField("POD:REGION2", "@s20", 115, 27),
         number("POD:PLOB1", "@n6.2b", 155, 2),
         number("POD:CENAM21", "@n_5b", 155, 12, 12),
         number("POD:PLOB2", "@n6.2b", 155, 17, 13),
         number("POD:CENAM22", "@n_5b", 155, 27),
-        number("POD:SDKOLKOM1", "@n1", 173, 2),
-        number("POD:SDETAG1", "@n2", 173, 7, 6),
-        number("POD:SDKOLKOM2", "@n1", 173, 17, 5),
-        number("POD:SDETAG2", "@n2", 173, 22, 6),
+        number("POD:SDKOLKOM1", "@n1b", 173, 2),
+        number("POD:SDETAG1", "@n2b", 173, 7, 6),
+        number("POD:SDKOLKOM2", "@n1b", 173, 17, 5),
+        number("POD:SDETAG2", "@n2b", 173, 22, 6),
         textField("POD:SDREGION1", "@s20", 173, 12, 38),
         textField("POD:SDREGION2", "@s20", 173, 27, 38),
         number("POD:SDPLOB1", "@n6.2b", 216, 2),
@@ -284,10 +300,10 @@ ReportDefinition podborReport() {
         number("POD:SDCENAM22", "@n_5b", 217, 27),
         number("POD:SDSUM1", "@n_6b", 237, 2),
         number("POD:SDSUM2", "@n_6b", 237, 17),
-        horizontal(0, 34, 259),
+        horizontal(0, 34, tableWidth),
     };
-    layout.footer.rect = {25, 225, 259, 5};
-    layout.footer.controls = {Control::pageCounter(counterPicture, {131, 1, 17, 3}, counterFont)};
+    layout.footer.rect = {tableLeft, 201, tableWidth, 5};
+    layout.footer.controls = {Control::pageCounter(counterPicture, {119.5, 1, 17, 3}, counterFont)};
 
     ReportDefinition def;
     def.procedure = store::Procedure::ReportPodbor;
@@ -349,6 +365,7 @@ ReportDefinition newContractReport() {
     if (contractLayout() == ContractLayout::PlainSheet) {
         layout = ContractSheetLayout(LoadContractTemplate("new-contract.txt"), true);
     }
+    layout.title = "Договор на новое жильё";
     def.procedure = store::Procedure::ReportNewContract;
     def.primary = store::FileId::Base;
     def.key = store::Base::NUM_KEY;

@@ -6,12 +6,13 @@
 
 namespace fund::reports {
 
-void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue) {
+void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue, const QString& title) {
     if (queue.empty()) {
         state.CallResponse = store::RequestCancelled;
         return;
     }
     PreviewWindow window(queue);
+    window.setDocumentTitle(title);
     ui::WindowModal::exec(window, ui::MessageOwnerScope::current());
     state.CallResponse = window.printChosen() ? store::RequestCompleted : store::RequestCancelled;
 }

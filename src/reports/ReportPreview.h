@@ -5,12 +5,15 @@
 
 #include "platform/report/PreviewQueue.h"
 
+#include <QString>
+
 namespace fund::store {
 class ThreadState;
 }
 
 namespace fund::reports {
 
-void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue);
+// `title` names the document when it is saved as PDF.
+void ReportPreview(store::ThreadState& state, const report::PreviewQueue& queue, const QString& title = {});
 
 } // namespace fund::reports

@@ -1,6 +1,7 @@
 #include "reports/ReportRunner.h"
 
 #include "platform/i18n/Tr.h"
+#include "platform/report/PageOutput.h"
 #include "platform/report/PagePrinting.h"
 #include "platform/report/PrinterSetup.h"
 #include "platform/report/Report.h"
@@ -45,8 +46,11 @@ bool offerAnotherPrinter() {
 // Prints on the printer of the printer setup. With none usable yet (nothing installed, or
 // printing to a file without a name) the setup is offered first, so the first print on a
 // fresh desktop asks instead of failing.
-bool printReport(const std::vector<std::string>& names) {
+bool printReport(const std::vector<std::string>& names, const QString& title) {
     QPrinter& printer = report::sharedPrinter();
+    // the job's name in the print queue, and the title of a PDF printed to a file
+    printer.setDocName(title);
+    printer.setCreator(report::documentCreator());
     if (!report::printerReady(printer) && !report::ChoosePrinter(QApplication::activeWindow())) {
         return false;
     }
@@ -134,13 +138,15 @@ void ReportRunner::run() {
     primary.sendCommand("QUICKSCAN=off");
     if (m_response == store::RequestCompleted && m_report) {
         m_report->endPage();
-        ReportPreview(m_state, m_queue);
+        ReportPreview(m_state, m_queue, QString::fromStdString(m_definition.layout.title));
         if (m_state.CallResponse == store::RequestCompleted) {
             m_report->setPrint(true);
         }
     }
     if (m_report) {
-        m_report->close(printReport);
+        const QString title = QString::fromStdString(m_definition.layout.title);
+        m_report->close(
+            [&title](const std::vector<std::string>& names) { return printReport(names, title); });
     }
     m_queue.clear();
     m_state.CallResponse = m_response;

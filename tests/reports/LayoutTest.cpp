@@ -3,11 +3,13 @@
 
 #include "Golden.h"
 #include "ReportFixture.h"
+#include "platform/report/PagePainter.h"
 #include "reports/ContractTemplate.h"
 #include "reports/ReportDefinition.h"
 #include "reports/Reports.h"
 #include "store/Globals.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,80 @@ std::vector<std::string> textsAt(const std::string& pages, const std::string& x)
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A page's dump read back: the table's box, its rules and its texts with the extent they
+// are drawn over (texts of natural width measured in their font).
+struct Drawn {
+    double x, y, width, height;
+    std::string text;
+    double right() const { return x + width; }
+    double bottom() const { return y + height; }
+};
+struct DrawnPage {
+    double sheetWidth = 0;
+    std::vector<Drawn> boxes, lines, texts;
+};
+
+DrawnPage readPage(const std::string& dump) {
+    report::installFontSubstitutes(); // measured in the fonts that print
+    DrawnPage page;
+    std::istringstream in(dump);
+    const std::regex sheet("^page ([0-9.]+)x.*");
+    const std::regex shape("^(line|box) ([0-9.-]+),([0-9.-]+) ([0-9.-]+)x([0-9.-]+)$");
+    const std::regex text(
+        "^text ([0-9.]+),([0-9.]+) ([0-9.]+)x([0-9.]+) \"([^\"]+)\" ([0-9.]+)( bold)?( centred)? \"(.*)\"$");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, sheet)) {
+            page.sheetWidth = std::stod(m[1]);
+        } else if (std::regex_match(line, m, shape)) {
+            (m[1] == "box" ? page.boxes : page.lines)
+                .push_back({std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), {}});
+        } else if (std::regex_match(line, m, text)) {
+            const report::Font font{m[5], std::stod(m[6]), m[7].matched};
+            const double width =
+                QFontMetricsF(report::qtFont(font, 100)).horizontalAdvance(QString::fromStdString(m[9])) /
+                100;
+            double x = std::stod(m[1]);
+            const double box = std::stod(m[3]);
+            if (box > 0 && m[8].matched) {
+                x += (box - width) / 2;
+            }
+            page.texts.push_back({x, std::stod(m[2]), width, std::stod(m[4]), m[9]});
+        }
+    }
+    return page;
+}
+
+// The list's table as a reader sees it: centred on the sheet, the rules between records
+// ending at its border, every heading clear of the rules around it.
+void expectFinishedTable(const std::string& dump) {
+    const DrawnPage page = readPage(dump);
+    ASSERT_EQ(page.boxes.size(), 1u);
+    const Drawn& table = page.boxes[0];
+    EXPECT_NEAR(table.x, page.sheetWidth - table.right(), 0.11) << "centred on the sheet";
+    for (const Drawn& rule : page.lines) {
+        EXPECT_GE(rule.x, table.x - 0.05);
+        EXPECT_LE(rule.right(), table.right() + 0.05) << "a rule at " << rule.y << " runs past the border";
+    }
+    std::vector<Drawn> verticals = page.lines;
+    verticals.push_back({table.x, table.y, 0, table.height, {}});
+    verticals.push_back({table.right(), table.y, 0, table.height, {}});
+    constexpr double clearance = 0.5;
+    for (const Drawn& text : page.texts) {
+        if (text.y < table.y || text.y > table.bottom()) {
+            continue; // the title and the records
+        }
+        for (const Drawn& rule : verticals) {
+            const bool crossesLine = rule.width == 0 && rule.y < text.bottom() && rule.bottom() > text.y;
+            if (crossesLine) {
+                EXPECT_FALSE(rule.x > text.x - clearance && rule.x < text.right() + clearance)
+                    << "\"" << text.text << "\" touches the rule at " << rule.x;
+            }
+        }
+    }
 }
 
 class LayoutTest : public ReportTest {
@@ -105,13 +181,23 @@ TEST_F(LayoutTest, QueueListPrintsTheClientsInQueueOrder) {
     ASSERT_EQ(preview.previews(), 1);
     ASSERT_EQ(preview.pages().size(), 2u);
     const std::string pages = preview.allPages();
-    // "Идент.№" column: x 25 + 14
-    EXPECT_EQ(textsAt(pages, "39.0"), (std::vector<std::string>{"   8", "   6", "   5", "   4", "   3",
+    // "Идент.№" column: x 20.5 + 14
+    EXPECT_EQ(textsAt(pages, "34.5"), (std::vector<std::string>{"   8", "   6", "   5", "   4", "   3",
                                                                 "   2", "  10", "   1", "   9"}));
     for (const std::string& page : preview.pages()) {
         EXPECT_TRUE(contains(page, "\"Список клиентов в порядке очереди\""));
     }
     EXPECT_TRUE(contains(preview.pages()[1], "\"Стр    2\""));
+    // rooms and floor handed over (x 20.5 + 176): the two clients who hand nothing over
+    // print nothing there, not zeros
+    const std::vector<std::string> handedOver = textsAt(pages, "196.5");
+    EXPECT_EQ(handedOver.size(), 2 * 8u);
+    for (const std::string& value : handedOver) {
+        EXPECT_NE(value.find_first_not_of(" 0"), std::string::npos);
+    }
+    for (const std::string& page : preview.pages()) {
+        expectFinishedTable(page);
+    }
     testing::expectGolden(golden / "queue-list.txt", pages);
 }
 
@@ -147,14 +233,18 @@ TEST_F(LayoutTest, PairListRepeatsItsHeadingGridAndCountsPages) {
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string& page = preview.pages()[i];
         EXPECT_TRUE(contains(page, "\"Список пар клиентов\"")) << i;
-        EXPECT_TRUE(contains(page, "box 25.0,40.0 256.0x30.0")) << i;
+        EXPECT_TRUE(contains(page, "box 20.5,30.0 256.0x30.0")) << i;
         EXPECT_TRUE(contains(page, "\"Цена общая\"")) << i;
         EXPECT_TRUE(contains(page, "\"Стр    " + std::to_string(i + 1) + "\"")) << i;
     }
-    // pair 3 has no area and no price: nothing is drawn for them (x 25 + 155)
-    const std::vector<std::string> areaColumn = textsAt(preview.pages()[0], "180.0");
+    // pair 3 has no area and no price: nothing is drawn for them (x 20.5 + 155)
+    const std::vector<std::string> areaColumn = textsAt(preview.pages()[0], "175.5");
     EXPECT_EQ(std::count(areaColumn.begin(), areaColumn.end(), " 48.00"), 3);
     EXPECT_EQ(std::count(areaColumn.begin(), areaColumn.end(), "  700"), 3);
+    expectFinishedTable(preview.pages()[0]);
+    // the page number stays on the sheet
+    EXPECT_TRUE(
+        std::regex_search(preview.pages()[0], std::regex("text [0-9.]+,20[0-4]\\.[0-9] .*\"Стр    1\"")));
     testing::expectGolden(golden / "pair-list.txt", preview.allPages());
 }
 
@@ -263,6 +353,29 @@ TEST_F(LayoutTest, ContractOnAPlainSheetHasCaptionsWordingSignaturesAndPageNumbe
     EXPECT_TRUE(contains(page, "\"Стр    1\""));
     EXPECT_FALSE(contains(page, "?)")) << "every field of the shipped wording is known";
     testing::expectGolden(golden / "contract-sheet.txt", page);
+}
+
+TEST_F(LayoutTest, ContractOnAPlainSheetSaysWhenNothingIsHandedOver) {
+    reports::setContractLayout(reports::ContractLayout::PlainSheet);
+    fullClient(11, "Соседов", 150000, 24, day(2021, 5, 1), 1, 0);
+    addClient(12, [](store::Base& b) {
+        b.NOM.setUtf8("Несдающий");
+        b.KOLKOM = 2;
+        b.ETAG = 4;
+        b.REGION.setUtf8("Северный");
+    });
+    store::setNumg(12);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportContract(*state);
+    ASSERT_EQ(preview.pages().size(), 1u);
+    EXPECT_TRUE(contains(preview.pages()[0], "\"не сдаёт\""));
+    EXPECT_FALSE(contains(preview.pages()[0], "район ,"));
+
+    store::setNumg(11); // one who hands over keeps the values
+    reports::ReportContract(*state);
+    ASSERT_EQ(preview.pages().size(), 1u);
+    EXPECT_TRUE(contains(preview.pages()[0], "комнат 1, этаж 3, район Заречный"));
+    EXPECT_FALSE(contains(preview.pages()[0], "не сдаёт"));
 }
 
 TEST_F(NewContractTest, OnAPlainSheetEachVariantGivesAContractPageWithItsBuilding) {

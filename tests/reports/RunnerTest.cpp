@@ -133,9 +133,12 @@ TEST_F(RunnerTest, PrintChosenInThePreviewPrintsEveryPageOnceInOrder) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {printedFile()});
     info.waitForFinished(30000);
+    const QString infoText = QString::fromUtf8(info.readAll());
     const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"))
-            .match(QString::fromUtf8(info.readAll()));
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(infoText);
+    // the document names itself and the program that made it
+    EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Список пар клиентов\n"))));
+    EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("Creator:\\s+Жилищный фонд"))));
     ASSERT_TRUE(size.hasMatch());
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
     EXPECT_EQ(report::sharedPrinter().pageLayout().orientation(), QPageLayout::Portrait);

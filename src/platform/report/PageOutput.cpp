@@ -62,7 +62,11 @@ bool paintPages(QPagedPaintDevice& device, const std::vector<std::string>& names
     return ok;
 }
 
-bool writePdf(const QString& path, const std::vector<std::string>& names) {
+QString documentCreator() {
+    return QStringLiteral("Жилищный фонд (housingfund)");
+}
+
+bool writePdf(const QString& path, const std::vector<std::string>& names, const QString& title) {
     const auto pages = lookUp(names);
     if (pages.empty()) {
         return false;
@@ -75,7 +79,8 @@ bool writePdf(const QString& path, const std::vector<std::string>& names) {
         landscape ? QSizeF(first.sheetHeight, first.sheetWidth) : QSizeF(first.sheetWidth, first.sheetHeight);
     const QPageSize size(QPageSize::id(paper, QPageSize::Millimeter, QPageSize::FuzzyMatch));
     writer.setPageLayout(QPageLayout(size, qtOrientation(first), QMarginsF(0, 0, 0, 0)));
-    writer.setCreator(QStringLiteral("Housing fund"));
+    writer.setCreator(documentCreator());
+    writer.setTitle(title);
     return paintPages(writer, names);
 }
 

@@ -10,8 +10,12 @@ class QPagedPaintDevice;
 
 namespace fund::report {
 
-// Writes the named pages into a PDF file at `path`, as they would be printed.
-bool writePdf(const QString& path, const std::vector<std::string>& names);
+// Writes the named pages into a PDF file at `path`, as they would be printed, with `title`
+// and the program as its creator.
+bool writePdf(const QString& path, const std::vector<std::string>& names, const QString& title = {});
+
+// The program as a document's creator.
+QString documentCreator();
 
 // The named pages in order, one sheet each, on a paged device whose page layout is set.
 // Positions are measured from the sheet's corner; a page larger than its sheet is scaled

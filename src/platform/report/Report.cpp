@@ -185,15 +185,20 @@ double Report::draw(const std::vector<Compiled>& band, double x, double y) {
 void Report::drawParagraph(const Compiled& c, PageItem item, double& height) {
     const Control& control = *c.control;
     std::string text;
+    bool anyValue = false;
     for (const Compiled& piece : c.pieces) {
         if (piece.picture) {
             const std::string value = piece.picture->format(pictureValue(piece.getter()));
             const std::size_t first = value.find_first_not_of(' ');
+            anyValue = anyValue || first != std::string::npos;
             text += first == std::string::npos ? std::string()
                                                : value.substr(first, value.find_last_not_of(' ') - first + 1);
         } else {
             text += piece.literal;
         }
+    }
+    if (!anyValue && !control.whenBlank.empty()) {
+        text = control.whenBlank;
     }
     const Font& font = control.font ? *control.font : m_layout.defaultFont;
     const double lineHeight = naturalTextHeight(font);

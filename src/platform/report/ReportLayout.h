@@ -45,6 +45,7 @@ struct Control {
     std::string picture;      // Field and PageCounter: the display picture
     std::optional<Font> font; // the report's default font when empty
     bool centred = false;
+    std::string whenBlank; // Paragraph: printed instead when every field of it is blank
 
     static Control constant(std::string text, RectMm rect, std::optional<Font> font = {},
                             bool centred = false);
@@ -62,7 +63,8 @@ struct Band {
 };
 
 struct ReportLayout {
-    std::string name; // for page image names and dumps
+    std::string name;  // for page image names and dumps
+    std::string title; // the document's name (UTF-8): the PDF's title and the print job's
     Font defaultFont;
     Orientation orientation = Orientation::Portrait;
     double paperWidth = 210; // the sheet, before turning it for landscape
