@@ -63,6 +63,7 @@ void BrowseWindow::build() {
     // the sheet only chooses the sort order; its pages hold nothing
     m_sheet->setDocumentMode(true);
     m_sheet->setMaximumHeight(m_sheet->tabBar()->sizeHint().height());
+    m_sheet->setVisible(m_sheet->showsTabs());
     layout->addWidget(m_sheet);
 
     m_list = new ui::ListBox(m_declaration.listLabel, this);

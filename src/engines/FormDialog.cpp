@@ -184,6 +184,9 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
     if (f.kind == FormFieldKind::Text) {
         auto* text = new QLabel(f.prompt, page);
         text->setObjectName(f.promptLabel);
+        if (fields.grid != nullptr) {
+            text->setAlignment(Qt::AlignHCenter | Qt::AlignBottom); // a column's heading
+        }
         fields.place(f, nullptr, text);
         return;
     }

@@ -116,13 +116,16 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
     floor.prompt = QStringLiteral("Этаж:");
     declaration.fields.push_back(std::move(floor));
 
-    engines::FormFieldDeclaration heading;
-    heading.kind = engines::FormFieldKind::Text;
-    heading.promptLabel = QStringLiteral("ROOMS:HEADING");
-    heading.prompt = QStringLiteral("1-ком.   2-ком.   3-ком.   4-ком.   5-ком.");
-    heading.row = 5;
-    heading.columnSpan = rooms;
-    declaration.fields.push_back(std::move(heading));
+    // each column's heading over its own fields, whatever the font
+    for (int room = 1; room <= rooms; ++room) {
+        engines::FormFieldDeclaration heading;
+        heading.kind = engines::FormFieldKind::Text;
+        heading.promptLabel = QStringLiteral("ROOMS:HEADING:%1").arg(room);
+        heading.prompt = QStringLiteral("%1-ком.").arg(room);
+        heading.row = 5;
+        heading.column = room;
+        declaration.fields.push_back(std::move(heading));
+    }
 
     auto counts = std::make_shared<FreeCounts>();
     declaration.opened = [counts](engines::FormDialog& form) { counts->take(form.threadState().NOV); };

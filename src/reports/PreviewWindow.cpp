@@ -3,6 +3,7 @@
 #include "platform/i18n/Tr.h"
 #include "platform/report/PageOutput.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/SpinField.h"
 #include "platform/ui/WindowModal.h"
@@ -224,8 +225,7 @@ QWidget* PreviewWindow::buildToolRow() {
     };
     QToolButton* print =
         button("PRINTBUTTON", QStyle::SP_DialogSaveButton, FUND_TRANSLATE_NOOP("Fund", "Print this report"));
-    // a printer where the desktop theme has one, not the save icon that stands in for it
-    print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), print->icon()));
+    print->setIcon(ui::printerIcon());
     print->setText(fund::i18n::Tr::tr("Print"));
     connect(print, &QToolButton::clicked, this, [this] { this->print(); });
     QToolButton* exit = button("EXITBUTTON", QStyle::SP_DialogCloseButton,

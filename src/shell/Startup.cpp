@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "platform/ui/DesktopDragSetting.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/MessageService.h"
 #include "shell/MainFrame.h"
 #include "shell/Messages.h"
@@ -51,6 +52,8 @@ int RunProgram(QApplication& app, const StartupOptions& options) {
     store::resetGlobals();
     clearSavedError();
     DragSettingForRun drag;
+    // every window's frame, message boxes included, shows the program's icon
+    QApplication::setWindowIcon(ui::programIcon());
     MainFrame frame(options.workingDirectory);
     if (options.registerWindows) {
         options.registerWindows(frame);

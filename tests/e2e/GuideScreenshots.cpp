@@ -61,6 +61,9 @@ QWidget* front(MainFrame& frame) {
     if (QWidget* modal = fund::ui::WindowModal::newest()) {
         return modal;
     }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal; // Qt's own dialogs, the printer setup
+    }
     return frame.mdiArea()->activeSubWindow();
 }
 

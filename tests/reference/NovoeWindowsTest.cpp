@@ -11,6 +11,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
+#include "platform/ui/Sheet.h"
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
 #include "store/Globals.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
@@ -256,6 +259,44 @@ TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
     ASSERT_EQ(buildingsOnDisk().size(), 1u);
     EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 0, 7, 3}));
     EXPECT_EQ(buildingsOnDisk()[0].built, (Counts{0, 0, 0, 2, 0}));
+}
+
+// The form is one page: no tab of its own, each caption beside its field, and each room
+// count's heading over its own column.
+TEST_F(NovoeWindows, TheFormShowsNoTabAndItsCaptionsBesideTheirFields) {
+    BrowseWindow* window = openNewBuildings();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->findChild<ui::Sheet*>()->isVisible()) << "the list has a single order";
+    bool tabShown = true;
+    std::vector<std::string> misplaced;
+    whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
+        auto* sheet = form->findChild<ui::Sheet*>();
+        tabShown = sheet->tabBar()->isVisible();
+        const auto rectOf = [form](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+        for (const char* label : {"NASVANIEG", "REGIONG", "ADRESG", "CENAM2G", "NOV:ETAG", "NOV:K1", "NOV:KO1"}) {
+            const QRect field = rectOf(entry(form, label));
+            const auto* caption = form->findChild<QLabel*>(QString::fromUtf8(label) + QStringLiteral(":PROMPT"));
+            const QRect text = caption == nullptr ? QRect() : rectOf(caption);
+            if (caption == nullptr || text.right() >= field.left() || text.center().y() < field.top() ||
+                text.center().y() > field.bottom()) {
+                misplaced.push_back(label);
+            }
+        }
+        for (int room = 1; room <= 5; ++room) {
+            const QRect field = rectOf(entry(form, ("NOV:K" + std::to_string(room)).c_str()));
+            const auto* heading = form->findChild<QLabel*>(QStringLiteral("ROOMS:HEADING:%1").arg(room));
+            const QRect text = heading == nullptr ? QRect() : rectOf(heading);
+            if (heading == nullptr || text.bottom() > field.top() || text.center().x() < field.left() ||
+                text.center().x() > field.right()) {
+                misplaced.push_back("heading " + std::to_string(room));
+            }
+        }
+        click(form, "CANCEL");
+    });
+    click(window, "INSERT:3");
+    settle();
+    EXPECT_FALSE(tabShown);
+    EXPECT_EQ(misplaced, std::vector<std::string>{});
 }
 
 TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand) {

@@ -2,6 +2,7 @@
 
 #include "ReportFixture.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/SpinField.h"
 #include "platform/ui/WindowModal.h"
 #include "reports/PageImage.h"
@@ -110,6 +111,9 @@ TEST_F(PreviewTest, OnePageDisablesTheSpinsAndTheViewMenuAndStillZooms) {
     EXPECT_FALSE(child<ui::SpinField>(*window, "PAGESACROSS")->isEnabled());
     EXPECT_FALSE(child<ui::SpinField>(*window, "PAGESDOWN")->isEnabled());
     EXPECT_FALSE(child<QMenu>(*window, "VIEWMENU")->isEnabled());
+    // the program's own printer, whatever the desktop's theme holds
+    EXPECT_EQ(child<QToolButton>(*window, "PRINTBUTTON")->icon().pixmap(16, 16).toImage(),
+              ui::printerIcon().pixmap(16, 16).toImage());
     EXPECT_EQ(window->thumbnailCount(), 1);
     EXPECT_EQ(window->pageText(), QStringLiteral("Page 1 of 1"));
     EXPECT_EQ(window->zoomText(), QStringLiteral("No Zoom"));

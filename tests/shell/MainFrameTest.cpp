@@ -2,10 +2,13 @@
 
 #include "QtTestApp.h"
 #include "TempDir.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
+#include "shell/Windows.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
@@ -14,8 +17,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace fund;
 using shell::FrameItem;
@@ -138,6 +143,42 @@ TEST(Startup, DragSettingIsSwitchedOffForTheRunAndBackOnAtTheEnd) {
         // with the setting already off nothing is changed at all
         EXPECT_EQ(setting.changes(), initially ? std::vector<bool>({false, true}) : std::vector<bool>{});
     }
+}
+
+// The program's own icon on the frame and on every window it opens, never Qt's logo; the
+// lists with a single unnamed order show no empty tab, the client list its orders.
+TEST(Startup, TheFrameAndItsWindowsShowTheProgramsIconAndNoEmptyTab) {
+    app();
+    fund::testing::TempDir dir;
+    const QImage icon = ui::programIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    shell::StartupOptions options;
+    options.workingDirectory = dir.path();
+    options.registerWindows = shell::RegisterWindows;
+    std::vector<std::string> wrongIcon;
+    std::map<std::string, bool> tabsShown;
+    options.frameShown = [&](MainFrame& frame) {
+        const auto check = [&](const std::string& name, const QWidget& w) {
+            if (w.windowIcon().pixmap(16, 16).toImage() != icon) {
+                wrongIcon.push_back(name);
+            }
+        };
+        check("frame", frame);
+        for (auto [item, name] : {std::pair{FrameItem::Kredit, "Kredit"}, std::pair{FrameItem::Novoe, "Novoe"},
+                                  std::pair{FrameItem::Base, "Base"}}) {
+            QMdiSubWindow* window = frame.startWindow(item);
+            ASSERT_NE(window, nullptr) << name;
+            QApplication::processEvents();
+            check(name, *window);
+            tabsShown[name] = window->findChild<ui::Sheet*>()->isVisible();
+        }
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Жилищный фонд"), QStringLiteral("?"));
+        check("message box", box);
+        QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
+    };
+    EXPECT_EQ(shell::RunProgram(app(), options), 0);
+    EXPECT_EQ(wrongIcon, std::vector<std::string>{});
+    EXPECT_EQ(tabsShown, (std::map<std::string, bool>{{"Base", true}, {"Kredit", false}, {"Novoe", false}}));
 }
 
 TEST(Startup, FatalMessageRestoresTheDragSettingToo) {

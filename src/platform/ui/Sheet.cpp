@@ -23,7 +23,13 @@ QWidget* Sheet::addSheetTab(const QString& label, const QString& caption) {
     auto* page = new QWidget(this);
     page->setObjectName(label);
     addTab(page, caption);
+    // a lone tab without a caption only draws an empty tab: its bar is hidden
+    setTabBarAutoHide(!showsTabs());
     return page;
+}
+
+bool Sheet::showsTabs() const {
+    return count() > 1 || (count() == 1 && !tabText(0).isEmpty());
 }
 
 void Sheet::onCurrentChanged(int index) {

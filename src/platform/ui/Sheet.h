@@ -20,6 +20,8 @@ public:
     // 1-based number of the tab shown; 0 when the sheet has none.
     int selectedTab() const { return currentIndex() + 1; }
     void selectTab(int number) { setCurrentIndex(number - 1); }
+    // false for a single tab without a caption, whose bar is not shown
+    bool showsTabs() const;
 
 Q_SIGNALS:
     void tabChanging(int fromTab, int toTab); // 1-based; fromTab 0 for the first tab added
