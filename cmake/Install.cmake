@@ -35,6 +35,23 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/reports/templates/contract.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/housingfund)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${FUND_DOC_DIR})
+# Debian's policy: the copyright file as it is, the changelog and manual pages compressed
+install(FILES ${FUND_PACKAGING_DIR}/debian/copyright DESTINATION ${FUND_DOC_DIR})
+set(FUND_COMPRESSED)
+foreach(source IN ITEMS debian/changelog man/housingfund.1 man/housingfund-launch.1 man/housingfund-demo.1)
+  get_filename_component(name ${source} NAME)
+  set(compressed ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND gzip -9n -c ${FUND_PACKAGING_DIR}/${source} > ${compressed}
+    DEPENDS ${FUND_PACKAGING_DIR}/${source}
+    COMMENT "Compressing ${name}")
+  list(APPEND FUND_COMPRESSED ${compressed})
+endforeach()
+add_custom_target(housingfund_package_docs ALL DEPENDS ${FUND_COMPRESSED})
+list(POP_FRONT FUND_COMPRESSED FUND_CHANGELOG)
+install(FILES ${FUND_CHANGELOG} DESTINATION ${FUND_DOC_DIR})
+install(FILES ${FUND_COMPRESSED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # read at install time, so documents added later need no new configure
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${FUND_DOC_DIR} FILES_MATCHING PATTERN "*.md")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${FUND_DOC_DIR})
@@ -45,12 +62,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Housing fund developers")
 set(CPACK_PACKAGE_CONTACT "Housing fund developers <dev@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client queue and housing matching of a housing construction fund")
+# lines of at most 80 characters, as Debian's tools expect
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A desktop database application for a housing construction fund: the client queue in six\n\
-sort orders with the fund's remaining credit, pair matching and new-housing matching,\n\
-booking a new apartment, the reference files (districts, credit amounts, new buildings),\n\
-and the printed queue list, contracts and pair list through a print preview. The data\n\
-files live in the working directory; housingfund-demo fills a new one with a sample.")
+    "A desktop database application for a housing construction fund: the client\n\
+queue in six sort orders with the fund's remaining credit, pair matching and\n\
+new-housing matching, booking a new apartment, the reference files (districts,\n\
+credit amounts, new buildings), and the printed queue list, contracts and pair\n\
+list through a print preview. The data files live in the working directory;\n\
+housingfund-demo fills a new one with a sample.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Housing fund developers <dev@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
