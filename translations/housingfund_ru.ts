@@ -887,5 +887,45 @@
         <source>This record was deleted by another station. Press Yes to store your entries as a new record, or No to discard them.</source>
         <translation>Эту запись удалила другая рабочая станция. Нажмите «Да», чтобы сохранить введенные данные как новую запись, или «Нет», чтобы отказаться от них.</translation>
     </message>
+    <message>
+        <source>Usage: housingfund-demo DIR [CLIENTS]
+Fills the new working directory DIR with a sample of the fund&apos;s data: districts,
+credit amounts, new buildings and CLIENTS clients (default %1, at most %2).
+A directory that already holds data files is left alone (exit code %3).
+</source>
+        <translation>Запуск: housingfund-demo ПАПКА [КЛИЕНТОВ]
+Заполняет новую рабочую папку ПАПКА примером данных фонда: районы,
+суммы кредита, новые дома и КЛИЕНТОВ клиентов (по умолчанию %1, не больше %2).
+Папка, в которой уже есть файлы данных, не меняется (код выхода %3).
+</translation>
+    </message>
+    <message>
+        <source>housingfund-demo: %1 is not a directory%2
+</source>
+        <translation>housingfund-demo: %1 — не папка%2
+</translation>
+    </message>
+    <message>
+        <source>housingfund-demo: %1 already holds data (%2).
+The demo fills a new working directory only; nothing was changed.
+</source>
+        <translation>housingfund-demo: в папке %1 уже есть данные (%2).
+Пример заполняет только новую рабочую папку; ничего не изменено.
+</translation>
+    </message>
+    <message>
+        <source>Filled %1: %2 clients (%3 want new housing only), %4 districts, %5 credit amounts (the fund&apos;s total %6), %7 new-building floors.
+</source>
+        <translation>Заполнена папка %1: клиентов %2 (только новое жильё хотят %3), районов %4, сумм кредита %5 (всего у фонда %6), этажей новых домов %7.
+</translation>
+    </message>
+    <message>
+        <source>Start the program in that directory; in the client list the two matching buttons
+fill the pair list and the new-housing variants.
+</source>
+        <translation>Запустите программу в этой папке; в списке клиентов две кнопки подбора
+заполнят список пар и варианты нового жилья.
+</translation>
+    </message>
 </context>
 </TS>

@@ -323,7 +323,10 @@ TEST_F(DemoToolTest, RejectsABadCountWithoutTouchingTheDirectory) {
         SCOPED_TRACE(count);
         const ToolRun run = runTool({dir.string(), count}, logs);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.errors.find("Usage"), std::string::npos);
+        // the usage, in English or, on a Russian desktop, in Russian
+        EXPECT_TRUE(run.errors.find("Usage") != std::string::npos ||
+                    run.errors.find("Запуск") != std::string::npos)
+            << run.errors;
         EXPECT_FALSE(fs::exists(dir));
     }
     EXPECT_EQ(runTool({}, logs).exitCode, 1);

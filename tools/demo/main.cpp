@@ -3,7 +3,10 @@
 
 #include "DemoSample.h"
 #include "DemoWriter.h"
+#include "platform/i18n/Translations.h"
+#include "platform/text/Tr.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -15,17 +18,25 @@ namespace {
 
 using fund::demo::DemoSample;
 using fund::demo::DemoWriter;
+using fund::text::Tr;
+
+// A text marked for translation, translated, with its values put in, written out.
+void say(std::FILE* out, const char* text, std::initializer_list<std::string_view> values = {}) {
+    std::fputs(Tr::arg(Tr::tr(text), values).c_str(), out);
+}
 
 constexpr int ExitFailed = 1;
 constexpr int ExitHasData = 2;
 
 void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: housingfund-demo DIR [CLIENTS]\n"
-                 "Fills the new working directory DIR with a sample of the fund's data: districts,\n"
-                 "credit amounts, new buildings and CLIENTS clients (default %d, at most %d).\n"
-                 "A directory that already holds data files is left alone (exit code %d).\n",
-                 DemoSample::defaultClients, DemoSample::maxClients, ExitHasData);
+    say(out,
+        FUND_TRANSLATE_NOOP(
+            "Fund", "Usage: housingfund-demo DIR [CLIENTS]\n"
+                    "Fills the new working directory DIR with a sample of the fund's data: districts,\n"
+                    "credit amounts, new buildings and CLIENTS clients (default %1, at most %2).\n"
+                    "A directory that already holds data files is left alone (exit code %3).\n"),
+        {std::to_string(DemoSample::defaultClients), std::to_string(DemoSample::maxClients),
+         std::to_string(ExitHasData)});
 }
 
 bool parseCount(std::string_view text, int& count) {
@@ -38,8 +49,8 @@ int run(const std::filesystem::path& directory, int count) {
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (!std::filesystem::is_directory(directory)) {
-        std::fprintf(stderr, "housingfund-demo: %s is not a directory%s%s\n", directory.c_str(),
-                     ec ? ": " : "", ec ? ec.message().c_str() : "");
+        say(stderr, FUND_TRANSLATE_NOOP("Fund", "housingfund-demo: %1 is not a directory%2\n"),
+            {directory.string(), ec ? ": " + ec.message() : std::string()});
         return ExitFailed;
     }
     DemoWriter writer(directory);
@@ -49,10 +60,11 @@ int run(const std::filesystem::path& directory, int count) {
         for (const auto& path : existing) {
             names += (names.empty() ? "" : ", ") + path.filename().string();
         }
-        std::fprintf(stderr,
-                     "housingfund-demo: %s already holds data (%s).\n"
-                     "The demo fills a new working directory only; nothing was changed.\n",
-                     directory.c_str(), names.c_str());
+        say(stderr,
+            FUND_TRANSLATE_NOOP("Fund",
+                                "housingfund-demo: %1 already holds data (%2).\n"
+                                "The demo fills a new working directory only; nothing was changed.\n"),
+            {directory.string(), names});
         return ExitHasData;
     }
     const DemoSample sample = DemoSample::generate(count);
@@ -64,19 +76,26 @@ int run(const std::filesystem::path& directory, int count) {
     for (const auto& client : sample.clients) {
         newOnly += client.NOW == 1 ? 1 : 0;
     }
-    std::printf("Filled %s: %zu clients (%d want new housing only), %zu districts, %zu credit amounts "
-                "(the fund's total %s), %zu new-building floors.\n",
-                directory.c_str(), sample.clients.size(), newOnly, sample.districts.size(),
-                sample.credits.size(), sample.credits.back().KREDIT.value().toString().c_str(),
-                sample.buildings.size());
-    std::printf("Start the program in that directory; in the client list the two matching buttons\n"
-                "fill the pair list and the new-housing variants.\n");
+    say(stdout,
+        FUND_TRANSLATE_NOOP(
+            "Fund", "Filled %1: %2 clients (%3 want new housing only), %4 districts, %5 credit amounts "
+                    "(the fund's total %6), %7 new-building floors.\n"),
+        {directory.string(), std::to_string(sample.clients.size()), std::to_string(newOnly),
+         std::to_string(sample.districts.size()), std::to_string(sample.credits.size()),
+         sample.credits.back().KREDIT.value().toString(), std::to_string(sample.buildings.size())});
+    say(stdout,
+        FUND_TRANSLATE_NOOP(
+            "Fund", "Start the program in that directory; in the client list the two matching buttons\n"
+                    "fill the pair list and the new-housing variants.\n"));
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // the messages in Russian on a Russian desktop, like the program's
+    QCoreApplication app(argc, argv);
+    fund::i18n::InstallTranslations();
     if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
         usage(stdout);
         return 0;
