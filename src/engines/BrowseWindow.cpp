@@ -189,6 +189,10 @@ void BrowseWindow::setButtonEnabled(ListButton which, bool enabled) {
     if (auto* b = button(which)) {
         b->setEnabled(enabled);
     }
+    // the engine enables Change exactly when a record is highlighted
+    if (which == ListButton::Change) {
+        Q_EMIT recordAvailable(enabled);
+    }
 }
 
 void BrowseWindow::setButtonVisible(ListButton which, bool visible) {

@@ -86,6 +86,10 @@ public:
     ui::ListBox* listBox() const { return m_list; }
     store::ThreadState& threadState() { return m_state; }
 
+Q_SIGNALS:
+    // Whether the list shows a record to act on; the list's own record buttons follow it.
+    void recordAvailable(bool available);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;

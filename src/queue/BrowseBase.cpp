@@ -4,6 +4,7 @@
 #include "platform/i18n/Tr.h"
 #include "platform/ui/DisplayString.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
 #include "queue/CreditBalance.h"
 #include "queue/MatchNewHousing.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <cstddef>
+#include <string>
 
 namespace fund::queue {
 namespace {
@@ -62,13 +65,23 @@ ui::DisplayString* boldRed(ui::DisplayString* display) {
     return display;
 }
 
-void addButton(BrowseWindow& window, QHBoxLayout& row, const QString& label, const QString& text,
+// What a matching run added, also when it added nothing, so the operator knows it ran.
+void showAdded(const char* title, std::size_t added, const char* someText, const char* noneText) {
+    ui::MessageBoxDeclaration box;
+    box.title = title;
+    box.icon = ui::Icon::None;
+    box.text = added == 0 ? std::string(noneText) : someText + std::to_string(added);
+    ui::messageService().show(box);
+}
+
+ui::PushButton* addButton(BrowseWindow& window, QHBoxLayout& row, const QString& label, const QString& text,
                std::function<void(BrowseWindow&)> action) {
     auto* button = new ui::PushButton(label, text, &window);
     row.addWidget(button);
     QObject::connect(button, &ui::PushButton::accepted, &window, [&window, action = std::move(action)] {
         window.engine().ownButton([&window, &action] { action(window); });
     });
+    return button;
 }
 
 void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_ptr<CreditBalance>& balance,
@@ -86,23 +99,35 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
 
     auto* own = new QHBoxLayout;
     own->addStretch(1);
-    addButton(window, *own, QStringLiteral("BUTTON8"), QStringLiteral("Отпечатать договор"),
-              [](BrowseWindow& w) {
-                  store::setNumg(w.threadState().BAS.NUM); // the client SyncHighlighted has just re-read
-                  reports::ReportContract(w.threadState());
-              });
+    auto* contract = addButton(window, *own, QStringLiteral("BUTTON8"), QStringLiteral("Отпечатать договор"),
+                               [](BrowseWindow& w) {
+                                   // the client SyncHighlighted has just re-read
+                                   store::setNumg(w.threadState().BAS.NUM);
+                                   reports::ReportContract(w.threadState());
+                               });
+    QObject::connect(&window, &BrowseWindow::recordAvailable, contract, &QWidget::setEnabled);
     addButton(window, *own, QStringLiteral("BUTTON7"), QStringLiteral("Отпечатать список очередников"),
               [](BrowseWindow& w) { reports::ReportQueue(w.threadState()); });
     // neither run changes a credit, so the page is rebuilt without a totals pass
     addButton(window, *own, QStringLiteral("BUTTON6"), QStringLiteral("Подбор пар клиентов"),
               [](BrowseWindow& w) {
-                  MatchPairs(w.threadState());
+                  std::size_t added = 0;
+                  const int result = MatchPairs(w.threadState(), added);
                   w.engine().RebuildPage(engines::RebuildMode::FromPage);
+                  if (result == 0) {
+                      showAdded("Подбор пар клиентов", added, "Добавлено пар клиентов: ",
+                                "Новых пар клиентов не найдено");
+                  }
               });
     addButton(window, *own, QStringLiteral("BUTTON9"), QStringLiteral("Подбор нового жилья"),
               [](BrowseWindow& w) {
-                  MatchNewHousing(w.threadState());
+                  std::size_t added = 0;
+                  const int result = MatchNewHousing(w.threadState(), added);
                   w.engine().RebuildPage(engines::RebuildMode::FromPage);
+                  if (result == 0) {
+                      showAdded("Подбор нового жилья", added, "Добавлено вариантов нового жилья: ",
+                                "Новых вариантов жилья не найдено");
+                  }
               });
     layout.addLayout(own);
 }

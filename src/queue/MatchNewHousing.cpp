@@ -52,6 +52,13 @@ std::string variantKey(std::int64_t client, std::string_view name, std::string_v
 } // namespace
 
 int MatchNewHousing(store::ThreadState& state) {
+    std::size_t added = 0;
+    return MatchNewHousing(state, added);
+}
+
+int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
+    added = 0;
+    std::size_t count = 0;
     // both are normally open already through the client list
     store::FileUse buildingUse(state, FileId::Novoe);
     store::FileUse variantUse(state, FileId::Variant);
@@ -127,9 +134,14 @@ int MatchNewHousing(store::ThreadState& state) {
             if (!state.error().ok()) {
                 return run.fail(14, FileId::Variant);
             }
+            ++count;
         }
     }
-    return run.commit();
+    const int result = run.commit();
+    if (result == 0) {
+        added = count;
+    }
+    return result;
 }
 
 } // namespace fund::queue

@@ -216,6 +216,12 @@ int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Cl
 } // namespace
 
 int MatchPairs(store::ThreadState& state) {
+    std::size_t added = 0;
+    return MatchPairs(state, added);
+}
+
+int MatchPairs(store::ThreadState& state, std::size_t& added) {
+    added = 0;
     MatchingRun run(state, {FileId::Base, FileId::Podbor});
     if (!run.begin()) {
         return 1;
@@ -255,7 +261,11 @@ int MatchPairs(store::ThreadState& state) {
             return run.fail(14, FileId::Podbor);
         }
     }
-    return run.commit();
+    const int result = run.commit();
+    if (result == 0) {
+        added = pairs.size();
+    }
+    return result;
 }
 
 } // namespace fund::queue

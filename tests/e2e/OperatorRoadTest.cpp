@@ -244,6 +244,11 @@ TEST_F(OperatorRoad, FromTheReferenceFilesToABookedApartmentAndBack) {
 
     press(queue, "BUTTON6"); // Подбор пар клиентов
     press(queue, "BUTTON9"); // Подбор нового жилья
+    ASSERT_EQ(messages.shown().size(), 2U); // each run says what it added
+    EXPECT_EQ(messages.shown()[0].text, "Добавлено пар клиентов: 2");
+    EXPECT_EQ(messages.shown()[1].text.rfind("Добавлено вариантов нового жилья: ", 0), 0U)
+        << messages.shown()[1].text;
+    messages.reset();
     EXPECT_EQ(clientOnDisk(1).ind, 1);
     EXPECT_EQ(clientOnDisk(2).sdind, 1);
     EXPECT_EQ(clientOnDisk(5).ind, 0);

@@ -286,6 +286,7 @@ TEST_F(ClientWindows, EmptyClientFileShowsTheWholeFundAndOffersOnlyInsert) {
     EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("SELECT:2"))->isVisible());
     EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("CHANGE:3"))->isEnabled());
     EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("DELETE:3"))->isEnabled());
+    EXPECT_FALSE(window->findChild<ui::PushButton*>(QStringLiteral("BUTTON8"))->isEnabled());
     EXPECT_EQ(store::numg(), numbers::Decimal(0));
 
     QStringList items;
@@ -900,9 +901,49 @@ TEST_F(ClientWindows, PairMatchingShowsItsFlagsInTheRebuiltPage) {
     constexpr int handedOverFlag = 10;
     EXPECT_EQ(window->listBox()->cellText(rowOf(window, "1"), receivedFlag), QStringLiteral("0"));
     press(window, "BUTTON6");
-    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_EQ(messages.shown().size(), 1U);
+    EXPECT_EQ(messages.shown()[0].title, "Подбор пар клиентов");
+    EXPECT_EQ(messages.shown()[0].text, "Добавлено пар клиентов: 1");
     EXPECT_EQ(window->listBox()->cellText(rowOf(window, "1"), receivedFlag), QStringLiteral("1"));
     EXPECT_EQ(window->listBox()->cellText(rowOf(window, "2"), handedOverFlag), QStringLiteral("1"));
+
+    // both are matched now: a second run adds nothing and says so
+    press(window, "BUTTON6");
+    ASSERT_EQ(messages.shown().size(), 2U);
+    EXPECT_EQ(messages.shown()[1].text, "Новых пар клиентов не найдено");
+}
+
+TEST_F(ClientWindows, NewHousingRunSaysHowManyVariantsItAdded) {
+    addClients({[](store::Base& b) { // wants new housing only: two rooms, third floor, Кировский
+        client(1, "Иванов", 100)(b);
+        b.NOW = 1;
+        b.KOLKOM = 2;
+        b.ETAG = 3;
+        ASSERT_TRUE(b.REGION.setUtf8("Кировский"));
+    }});
+    {
+        store::ThreadState writer(work);
+        store::ProcedureFiles files(writer, store::Procedure::UpdateNovoe);
+        for (const char* name : {"Дом 1", "Дом 2"}) {
+            writer.NOV.clear();
+            ASSERT_TRUE(writer.NOV.NASVANIE.setUtf8(name));
+            ASSERT_TRUE(writer.NOV.REGION.setUtf8("Кировский"));
+            writer.NOV.ETAG = 3;
+            *writer.NOV.built(2) = 4;
+            *writer.NOV.remaining(2) = 1;
+            writer.file(FileId::Novoe).add();
+            ASSERT_TRUE(writer.error().ok()) << writer.error().text;
+        }
+    }
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    press(window, "BUTTON9");
+    press(window, "BUTTON9"); // the client holds both variants already
+    ASSERT_EQ(messages.shown().size(), 2U);
+    EXPECT_EQ(messages.shown()[0].title, "Подбор нового жилья");
+    EXPECT_EQ(messages.shown()[0].text, "Добавлено вариантов нового жилья: 2");
+    EXPECT_EQ(messages.shown()[1].text, "Новых вариантов жилья не найдено");
+    EXPECT_EQ(variantOwners(), (std::vector<int>{1, 1}));
 }
 
 } // namespace
