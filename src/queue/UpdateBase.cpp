@@ -66,6 +66,27 @@ std::string checkHandedOverTotal(store::ThreadState& state, const picture::Value
                : refusal("Стоимость м.кв.", price, decltype(state.BAS.SDCENAM2)::digits);
 }
 
+// Matching and booking know apartments of 1 to 5 rooms; 0 leaves the wish open.
+std::string checkRooms(store::ThreadState&, const picture::Value& value) {
+    const Decimal* rooms = decimalOf(value);
+    return rooms == nullptr || *rooms <= Decimal(5)
+               ? std::string()
+               : "Количество комнат " + rooms->toString() + " больше 5: квартиры бывают от 1 до 5 комнат.";
+}
+
+std::string checkFlag(store::ThreadState&, const picture::Value& value) {
+    const Decimal* flag = decimalOf(value);
+    return flag == nullptr || *flag == Decimal(0) || *flag == Decimal(1)
+               ? std::string()
+               : "Признак может быть только 0 или 1, а не " + flag->toString() + ".";
+}
+
+FormFieldDeclaration checked(FormFieldDeclaration f,
+                             std::string (*check)(store::ThreadState&, const picture::Value&)) {
+    f.check = check;
+    return f;
+}
+
 void computeTotal(store::ThreadState& state) {
     // checkPrice has made sure that it fits
     (void)state.BAS.SUM.assign(totalFor(state.BAS, state.BAS.CENAM2.value()));
@@ -126,8 +147,8 @@ std::vector<FormFieldDeclaration> fields() {
         entry(MainTab, "NOM", "Фамилия:", "@s20"),
         entry(MainTab, "PRENOM", "Имя:", "@s20"),
         entry(MainTab, "PAPA", "Отчество:", "@s20"),
-        entry(MainTab, "SDIND", FUND_TRANSLATE_NOOP("Fund", "sdind:"), "@n1"),
-        entry(MainTab, "IND", FUND_TRANSLATE_NOOP("Fund", "ind:"), "@n1"),
+        checked(entry(MainTab, "SDIND", FUND_TRANSLATE_NOOP("Fund", "sdind:"), "@n1"), checkFlag),
+        checked(entry(MainTab, "IND", FUND_TRANSLATE_NOOP("Fund", "ind:"), "@n1"), checkFlag),
         entry(MainTab, "PASE", "№ паспорта:", "@s15"),
         entry(MainTab, "D_PASE", "Дата выдачи:", "@d6."),
         entry(MainTab, "VYDAN", "Кем выдан:", "@s70"),
@@ -149,7 +170,7 @@ std::vector<FormFieldDeclaration> fields() {
     price.accepted = computeTotal;
     out.push_back(std::move(price));
     out.push_back(display(WantedTab, "SUM", "Общая стоимость:", "@n_7b", true));
-    out.push_back(entry(WantedTab, "KOLKOM", "Количество комнат:", "@n1b"));
+    out.push_back(checked(entry(WantedTab, "KOLKOM", "Количество комнат:", "@n1b"), checkRooms));
     out.push_back(entry(WantedTab, "ETAG", "Этаж:", "@n2b"));
     FormFieldDeclaration district = entry(WantedTab, "REGION", "Район:", "@s20");
     district.selected = [](store::ThreadState& state, QWidget* form) {
@@ -168,7 +189,7 @@ std::vector<FormFieldDeclaration> fields() {
     handedOverTotal.accepted = computeHandedOverPrice;
     out.push_back(std::move(handedOverTotal));
     out.push_back(display(HandedOverTab, "SDCENAM2", "Стоимость м.кв.:", "@n_5b", true));
-    out.push_back(entry(HandedOverTab, "SDKOLKOM", "Количество комнат:", "@n1b"));
+    out.push_back(checked(entry(HandedOverTab, "SDKOLKOM", "Количество комнат:", "@n1b"), checkRooms));
     out.push_back(entry(HandedOverTab, "SDETAG", "Этаж:", "@n2b"));
     FormFieldDeclaration handedOverDistrict = entry(HandedOverTab, "SDREGION", "Район:", "@s20");
     handedOverDistrict.selected = [](store::ThreadState& state, QWidget* form) {

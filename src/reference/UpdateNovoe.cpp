@@ -9,6 +9,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <variant>
 
 namespace fund::reference {
 namespace {
@@ -160,6 +162,16 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
             counts->free[room] = free;
         };
         f.acceptedInPass = false;
+        // more free apartments than built ones would let booking sell what does not exist
+        f.check = [room](store::ThreadState& state, const picture::Value& value) -> std::string {
+            const auto* free = std::get_if<numbers::Decimal>(&value);
+            const int built = *state.NOV.built(room);
+            if (free == nullptr || *free <= numbers::Decimal(built)) {
+                return {};
+            }
+            return "Остаток " + std::to_string(room) + "-комнатных квартир " + free->toString() +
+                   " больше построенных " + std::to_string(built) + ".";
+        };
         if (room == 1) {
             f.promptLabel = QStringLiteral("NOV:KO1:PROMPT");
             f.prompt = QStringLiteral("Остаток:");

@@ -756,6 +756,41 @@ TEST_F(ClientWindows, TotalBeyondSevenDigitsIsRefusedAndTheEntriesKept) {
     EXPECT_EQ(onDisk[0].SUM.value(), numbers::Decimal(9998900)); // 999.99 x 9999
 }
 
+TEST_F(ClientWindows, RoomCountsAndFlagsTheProgramCannotUseAreRefusedWithTheirReason) {
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* reason; // empty: taken
+    };
+    const Case cases[] = {
+        {"BAS:KOLKOM", "6", "Количество комнат: Количество комнат 6 больше 5"},
+        {"BAS:KOLKOM", "5", ""},
+        {"BAS:SDKOLKOM", "9", "Количество комнат: Количество комнат 9 больше 5"},
+        {"BAS:SDKOLKOM", "0", ""},
+        {"BAS:IND", "2", "Признак может быть только 0 или 1, а не 2"},
+        {"BAS:SDIND", "7", "Признак может быть только 0 или 1, а не 7"},
+        {"BAS:SDIND", "1", ""},
+    };
+    withForm(window, "INSERT:3", [&](QWidget* form) {
+        auto* refusal = form->findChild<QLabel*>(QStringLiteral("REFUSAL"));
+        ASSERT_NE(refusal, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+            enter(form, c.field, QString::fromUtf8(c.typed));
+            settle();
+            EXPECT_EQ(field(form, c.field)->text().trimmed(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(refusal->isVisible(), *c.reason != '\0');
+            if (*c.reason != '\0') {
+                EXPECT_TRUE(refusal->text().contains(QString::fromUtf8(c.reason))) << refusal->text().toStdString();
+            }
+        }
+        click(form, "CANCEL");
+    });
+    EXPECT_EQ(messages.shown().size(), 4U); // each refusal also in a box
+}
+
 TEST_F(ClientWindows, HandedOverFlagNeedsRoomsFloorAndDistrict) {
     addRegions({"Кировский"});
     BrowseWindow* window = openClientList();

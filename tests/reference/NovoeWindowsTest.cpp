@@ -246,11 +246,12 @@ TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
     ASSERT_NE(window, nullptr);
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
         type(form, "NASVANIEG", QStringLiteral("Заречный"));
-        typeAndTab(form, "NOV:K4", QStringLiteral("2"));
+        typeAndTab(form, "NOV:K4", QStringLiteral("8"));
         typeAndTab(form, "NOV:KO4", QStringLiteral("7")); // by hand, then Tab passes the built count
+        typeAndTab(form, "NOV:K5", QStringLiteral("4"));
         typeAndTab(form, "NOV:KO5", QStringLiteral("3"));
-        typeAndTab(form, "NOV:K4", QStringLiteral("2"));
-        entry(form, "NOV:K5")->setFocus(); // Enter in the empty five-room built count
+        typeAndTab(form, "NOV:K4", QStringLiteral("8"));
+        entry(form, "NOV:K5")->setFocus(); // Enter in the unchanged five-room built count
         QTest::keyClick(entry(form, "NOV:K5"), Qt::Key_Return);
         settle();
     });
@@ -258,7 +259,37 @@ TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
     settle();
     ASSERT_EQ(buildingsOnDisk().size(), 1u);
     EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 0, 7, 3}));
-    EXPECT_EQ(buildingsOnDisk()[0].built, (Counts{0, 0, 0, 2, 0}));
+    EXPECT_EQ(buildingsOnDisk()[0].built, (Counts{0, 0, 0, 8, 4}));
+}
+
+TEST_F(NovoeWindows, AFreeCountAboveTheBuiltCountIsRefusedWithItsReason) {
+    BrowseWindow* window = openNewBuildings();
+    ASSERT_NE(window, nullptr);
+    QString reason;
+    QString kept;
+    bool openAfterOk = false;
+    whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
+        type(form, "NASVANIEG", QStringLiteral("Заречный"));
+        typeAndTab(form, "NOV:K2", QStringLiteral("3"));
+        typeAndTab(form, "NOV:KO2", QStringLiteral("4"));
+        settle();
+        reason = form->findChild<QLabel*>(QStringLiteral("REFUSAL"))->text();
+        kept = entry(form, "NOV:KO2")->text().trimmed();
+        click(form, "OK"); // the save refuses it again
+        settle();
+        openAfterOk = form->isVisible();
+        typeAndTab(form, "NOV:KO2", QStringLiteral("2"));
+        click(form, "OK");
+    });
+    click(window, "INSERT:3");
+    settle();
+    EXPECT_TRUE(reason.contains(QStringLiteral("Остаток 2-комнатных квартир 4 больше построенных 3")))
+        << reason.toStdString();
+    EXPECT_EQ(kept, QStringLiteral("4"));
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(buildingsOnDisk().size(), 1u);
+    EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 2, 0, 0, 0}));
+    EXPECT_EQ(buildingsOnDisk()[0].built, (Counts{0, 3, 0, 0, 0}));
 }
 
 // The form is one page: no tab of its own, each caption beside its field, and each room
