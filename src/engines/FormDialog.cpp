@@ -16,6 +16,7 @@
 #include "platform/ui/WindowModal.h"
 #include "store/ThreadState.h"
 
+#include <QAbstractButton>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -390,6 +391,78 @@ void FormDialog::redisplay() {
             entry->redisplay();
         }
     }
+}
+
+namespace {
+
+// The widgets of a tab page that Tab stops at, in Tab order; an option group counts once
+// (its group box), as Tab enters and leaves it as one.
+QList<QWidget*> tabStopsOn(QWidget* window, QWidget* page) {
+    QList<QWidget*> stops;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(page)) {
+            continue;
+        }
+        QWidget* stop = w;
+        if (auto* group = qobject_cast<ui::OptionBox*>(w->parentWidget())) {
+            stop = group;
+        }
+        if (stops.isEmpty() || stops.back() != stop) {
+            stops.push_back(stop);
+        }
+    }
+    return stops;
+}
+
+QWidget* focusTarget(QWidget* stop, bool first) {
+    auto* group = qobject_cast<ui::OptionBox*>(stop);
+    if (group == nullptr) {
+        return stop;
+    }
+    // into an option group at its chosen option, as Tab does
+    const auto buttons = group->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (button->isChecked()) {
+            return button;
+        }
+    }
+    return buttons.isEmpty() ? stop : (first ? buttons.front() : buttons.back());
+}
+
+} // namespace
+
+bool FormDialog::focusNextPrevChild(bool next) {
+    return moveAcrossPages(next) || QDialog::focusNextPrevChild(next);
+}
+
+// Tab after a page's last field goes on to the next page's first field, Shift+Tab before
+// its first back to the previous page's last, so a whole record is typed without the mouse.
+bool FormDialog::moveAcrossPages(bool next) {
+    QWidget* current = focusWidget();
+    const int index = m_sheet->currentIndex();
+    const int target = next ? index + 1 : index - 1;
+    QWidget* page = m_sheet->widget(index);
+    if (current == nullptr || page == nullptr || !page->isAncestorOf(current) || target < 0 ||
+        target >= m_sheet->count()) {
+        return false;
+    }
+    const QList<QWidget*> here = tabStopsOn(this, page);
+    if (here.isEmpty()) {
+        return false;
+    }
+    QWidget* edge = next ? here.back() : here.front();
+    if (edge != current && !edge->isAncestorOf(current)) {
+        return false;
+    }
+    const QList<QWidget*> there = tabStopsOn(this, m_sheet->widget(target));
+    if (there.isEmpty()) {
+        return false;
+    }
+    m_sheet->setCurrentIndex(target);
+    focusTarget(next ? there.front() : there.back(), next)
+        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void FormDialog::focusFirstField() {

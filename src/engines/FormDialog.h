@@ -144,9 +144,11 @@ protected:
     bool event(QEvent* event) override;
     void reject() override;
     void done(int result) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();
+    bool moveAcrossPages(bool next);
     void addField(const FormFieldDeclaration& f, FormPage& page);
     void refuseChecked(ui::EntryField* entry);
     void showRefusal(ui::EntryField* entry, const QLabel* prompt);

@@ -75,7 +75,7 @@ void showAdded(const char* title, std::size_t added, const char* someText, const
 }
 
 ui::PushButton* addButton(BrowseWindow& window, QHBoxLayout& row, const QString& label, const QString& text,
-               std::function<void(BrowseWindow&)> action) {
+                          std::function<void(BrowseWindow&)> action) {
     auto* button = new ui::PushButton(label, text, &window);
     row.addWidget(button);
     QObject::connect(button, &ui::PushButton::accepted, &window, [&window, action = std::move(action)] {
@@ -115,8 +115,8 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
                   const int result = MatchPairs(w.threadState(), added);
                   w.engine().RebuildPage(engines::RebuildMode::FromPage);
                   if (result == 0) {
-                      showAdded("Подбор пар клиентов", added, "Добавлено пар клиентов: ",
-                                "Новых пар клиентов не найдено");
+                      showAdded("Подбор пар клиентов", added,
+                                "Добавлено пар клиентов: ", "Новых пар клиентов не найдено");
                   }
               });
     addButton(window, *own, QStringLiteral("BUTTON9"), QStringLiteral("Подбор нового жилья"),
@@ -125,8 +125,8 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
                   const int result = MatchNewHousing(w.threadState(), added);
                   w.engine().RebuildPage(engines::RebuildMode::FromPage);
                   if (result == 0) {
-                      showAdded("Подбор нового жилья", added, "Добавлено вариантов нового жилья: ",
-                                "Новых вариантов жилья не найдено");
+                      showAdded("Подбор нового жилья", added,
+                                "Добавлено вариантов нового жилья: ", "Новых вариантов жилья не найдено");
                   }
               });
     layout.addLayout(own);

@@ -162,7 +162,8 @@ void setFlags(Base& record, const Client& client) {
 
 int rewriteCurrent(MatchingRun& run, store::ThreadState& state, const Client& client) {
     // only the two flags: a whole record would rewrite every key of the client file
-    static const int flags[] = {Base::declaration().fieldIndex("IND"), Base::declaration().fieldIndex("SDIND")};
+    static const int flags[] = {Base::declaration().fieldIndex("IND"),
+                                Base::declaration().fieldIndex("SDIND")};
     setFlags(state.BAS, client);
     state.file(FileId::Base).rewriteFields(flags);
     return state.error().ok() ? 0 : run.fail(15, FileId::Base);

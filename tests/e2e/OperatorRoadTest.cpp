@@ -242,8 +242,8 @@ TEST_F(OperatorRoad, FromTheReferenceFilesToABookedApartmentAndBack) {
     EXPECT_EQ(queue->findChild<QLabel*>(QStringLiteral("OSTL"))->text().remove(QLatin1Char(',')).trimmed(),
               text(5000000 - credits));
 
-    press(queue, "BUTTON6"); // Подбор пар клиентов
-    press(queue, "BUTTON9"); // Подбор нового жилья
+    press(queue, "BUTTON6");                // Подбор пар клиентов
+    press(queue, "BUTTON9");                // Подбор нового жилья
     ASSERT_EQ(messages.shown().size(), 2U); // each run says what it added
     EXPECT_EQ(messages.shown()[0].text, "Добавлено пар клиентов: 2");
     EXPECT_EQ(messages.shown()[1].text.rfind("Добавлено вариантов нового жилья: ", 0), 0U)

@@ -768,7 +768,7 @@ TEST_F(ClientWindows, RoomCountsAndFlagsTheProgramCannotUseAreRefusedWithTheirRe
         {"BAS:KOLKOM", "6", "Количество комнат: Количество комнат 6 больше 5"},
         {"BAS:KOLKOM", "5", ""},
         {"BAS:SDKOLKOM", "9", "Количество комнат: Количество комнат 9 больше 5"},
-        {"BAS:SDKOLKOM", "0", ""},
+        {"BAS:SDKOLKOM", "3", ""},
         {"BAS:IND", "2", "Признак может быть только 0 или 1, а не 2"},
         {"BAS:SDIND", "7", "Признак может быть только 0 или 1, а не 7"},
         {"BAS:SDIND", "1", ""},
@@ -783,12 +783,64 @@ TEST_F(ClientWindows, RoomCountsAndFlagsTheProgramCannotUseAreRefusedWithTheirRe
             EXPECT_EQ(field(form, c.field)->text().trimmed(), QString::fromUtf8(c.typed));
             EXPECT_EQ(refusal->isVisible(), *c.reason != '\0');
             if (*c.reason != '\0') {
-                EXPECT_TRUE(refusal->text().contains(QString::fromUtf8(c.reason))) << refusal->text().toStdString();
+                EXPECT_TRUE(refusal->text().contains(QString::fromUtf8(c.reason)))
+                    << refusal->text().toStdString();
             }
         }
         click(form, "CANCEL");
     });
     EXPECT_EQ(messages.shown().size(), 4U); // each refusal also in a box
+}
+
+TEST_F(ClientWindows, TheKeyboardCarriesTheWholeForm) {
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    withForm(window, "INSERT:3", [&](QWidget* form) {
+        QApplication::setActiveWindow(form);
+        auto* sheet = form->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"));
+        const auto widget = [form](const char* label) {
+            return form->findChild<QWidget*>(QString::fromUtf8(label));
+        };
+        // arrows choose within the option group
+        widget("BAS:SOCIAL:1")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(widget("BAS:SOCIAL:1"), Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), widget("BAS:SOCIAL:2"));
+        EXPECT_EQ(window->threadState().BAS.SOCIAL, 2);
+
+        // Tab after a page's last field opens the next page at its first field, Shift+Tab comes back
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(sheet->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), widget("BAS:NOW"));
+        widget("BAS:SKREDIT")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(widget("BAS:SKREDIT"), Qt::Key_Tab);
+        EXPECT_EQ(sheet->currentIndex(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), widget("BAS:SDPLOB"));
+        QTest::keyClick(widget("BAS:SDPLOB"), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(sheet->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), widget("BAS:SKREDIT"));
+
+        // typing stops where the field's positions end
+        struct Case {
+            const char* field;
+            const char* typed;
+            const char* kept;
+        };
+        for (const Case& c :
+             {Case{"BAS:NOM", "Константинопольский-Задунайский", "Константинопольский-"},
+              Case{"BAS:NUM", "123456", "1234"}, Case{"BAS:KREDIT", "123456789", "1234567"}}) {
+            ui::EntryField* entry = field(form, c.field);
+            for (int tab = 0; tab < sheet->count(); ++tab) {
+                if (sheet->widget(tab)->isAncestorOf(entry)) {
+                    sheet->setCurrentIndex(tab);
+                }
+            }
+            entry->setFocus();
+            entry->selectAll();
+            typeText(entry, QString::fromUtf8(c.typed));
+            EXPECT_EQ(entry->text(), QString::fromUtf8(c.kept)) << c.field;
+        }
+        click(form, "CANCEL");
+    });
 }
 
 TEST_F(ClientWindows, HandedOverFlagNeedsRoomsFloorAndDistrict) {

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -275,11 +276,14 @@ TEST_F(NovoeWindows, AFreeCountAboveTheBuiltCountIsRefusedWithItsReason) {
         settle();
         reason = form->findChild<QLabel*>(QStringLiteral("REFUSAL"))->text();
         kept = entry(form, "NOV:KO2")->text().trimmed();
+        QPointer<QWidget> guard(form);
         click(form, "OK"); // the save refuses it again
         settle();
-        openAfterOk = form->isVisible();
-        typeAndTab(form, "NOV:KO2", QStringLiteral("2"));
-        click(form, "OK");
+        openAfterOk = guard && form->isVisible();
+        if (guard) {
+            typeAndTab(form, "NOV:KO2", QStringLiteral("2"));
+            click(form, "OK");
+        }
     });
     click(window, "INSERT:3");
     settle();

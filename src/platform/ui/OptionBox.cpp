@@ -1,6 +1,7 @@
 #include "platform/ui/OptionBox.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@ QRadioButton* OptionBox::addOption(const QString& label, const QString& text, co
     button->setObjectName(label);
     m_layout->addWidget(button);
     m_group->addButton(button, static_cast<int>(m_values.size()));
+    button->installEventFilter(this);
     m_values.push_back(value);
     if (!m_own) {
         m_own = value;
@@ -58,6 +60,29 @@ void OptionBox::redisplay() {
         button->setChecked(false);
     }
     m_group->setExclusive(true);
+}
+
+// The arrow keys choose the option they move to, also while none is chosen yet.
+bool OptionBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    int step = 0;
+    if (key == Qt::Key_Down || key == Qt::Key_Right) {
+        step = 1;
+    } else if (key == Qt::Key_Up || key == Qt::Key_Left) {
+        step = -1;
+    }
+    const int from = m_group->id(qobject_cast<QAbstractButton*>(watched));
+    if (step == 0 || from < 0) {
+        return false;
+    }
+    const int count = static_cast<int>(m_values.size());
+    QAbstractButton* to = m_group->button((from + step + count) % count);
+    to->setFocus(Qt::OtherFocusReason);
+    to->click();
+    return true;
 }
 
 void OptionBox::onChosen(int index) {

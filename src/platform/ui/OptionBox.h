@@ -33,6 +33,9 @@ public:
 Q_SIGNALS:
     void accepted();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onChosen(int index);
 
