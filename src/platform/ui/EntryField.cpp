@@ -55,9 +55,9 @@ bool EntryField::setPicture(std::string_view code) {
     m_picture = std::move(compiled);
     const bool number = m_picture->kind() == picture::Kind::Number;
     setAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    // typing stops where the picture's positions end: every value the field can hold shows
-    // within them (digits beyond what a number holds are still refused on accept)
-    setMaxLength(m_picture->width() > 0 ? m_picture->width() : 32767);
+    // a text field takes no more than its picture holds; other pictures refuse on accept
+    const bool fixedText = m_picture->kind() == picture::Kind::String && m_picture->width() > 0;
+    setMaxLength(fixedText ? m_picture->width() : 32767);
     return true;
 }
 
