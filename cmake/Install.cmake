@@ -1,12 +1,12 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
-# the program, its launcher and the demo tool in bin, the desktop entry and its icons,
+# the program, its launcher, the demo and backup tools in bin, the desktop entry and its icons,
 # and the documents under share/doc/housingfund.
 include(GNUInstallDirs)
 
 set(FUND_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(FUND_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/housingfund)
 
-install(TARGETS housingfund housingfund-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS housingfund housingfund-demo housingfund-backup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # the desktop entry starts the program through it, in the user's working directory
 install(PROGRAMS ${FUND_PACKAGING_DIR}/housingfund-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${FUND_PACKAGING_DIR}/housingfund.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -38,7 +38,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${FUND_DOC_DIR})
 # Debian's policy: the copyright file as it is, the changelog and manual pages compressed
 install(FILES ${FUND_PACKAGING_DIR}/debian/copyright DESTINATION ${FUND_DOC_DIR})
 set(FUND_COMPRESSED)
-foreach(source IN ITEMS debian/changelog man/housingfund.1 man/housingfund-launch.1 man/housingfund-demo.1)
+foreach(source IN ITEMS debian/changelog man/housingfund.1 man/housingfund-launch.1 man/housingfund-demo.1
+                       man/housingfund-backup.1)
   get_filename_component(name ${source} NAME)
   set(compressed ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
@@ -69,7 +70,8 @@ queue in six sort orders with the fund's remaining credit, pair matching and\n\
 new-housing matching, booking a new apartment, the reference files (districts,\n\
 credit amounts, new buildings), and the printed queue list, contracts and pair\n\
 list through a print preview. The data files live in the working directory;\n\
-housingfund-demo fills a new one with a sample.")
+housingfund-demo fills a new one with a sample, housingfund-backup\n\
+copies them while people work and restores a copy.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Housing fund developers <dev@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
