@@ -3,12 +3,14 @@
 // What a list window states about itself; the engine does the rest.
 
 #include "engines/StopTable.h"
+#include "platform/picture/Picture.h"
 #include "store/FileId.h"
 #include "store/OpenFiles.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -68,6 +70,10 @@ struct BrowseDefinition {
     std::function<bool(store::ThreadState&, int key)> totalsPass;
     std::function<void(store::ThreadState&)> afterNewSelection;
     std::function<void(store::ThreadState&)> afterRefresh;
+
+    // What a saved list carries after its rows besides them: the lines the window shows
+    // beside the list (the client list's remaining credit), each a caption and a value.
+    std::function<std::vector<std::pair<std::string, picture::Value>>(store::ThreadState&)> savedSummary;
 };
 
 } // namespace fund::engines

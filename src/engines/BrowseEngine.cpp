@@ -533,6 +533,32 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
     m_list.seekMode = SeekMode::None;
 }
 
+void BrowseEngine::beginWalk() {
+    m_walkKept = RecordCopy::of(m_file.declaration(), m_buffer);
+    m_walkError = ErrorCode::NoError;
+    ReopenView();
+}
+
+bool BrowseEngine::walkNext(PageEntry& entry) {
+    m_walkError = readRecord(FillDirection::Forward);
+    if (m_walkError != ErrorCode::NoError) {
+        return false;
+    }
+    RecordToRow(entry);
+    return true;
+}
+
+void BrowseEngine::endWalk() {
+    if (m_walkKept) {
+        m_walkKept->copyTo(m_buffer);
+        m_walkKept.reset();
+    }
+}
+
+std::int64_t BrowseEngine::fileRecords() {
+    return m_file.records();
+}
+
 void BrowseEngine::BuildStopTable() {
     // it reads only to find the key's two ends: the buffer keeps the highlighted record
     const RecordCopy kept = RecordCopy::of(m_file.declaration(), m_buffer);
@@ -806,7 +832,17 @@ void BrowseEngine::contextMenu() {
         const std::string greyed = selectMode() && !m_page.empty() ? "" : "~";
         m_list.popupText += "|-|" + greyed + captions.select;
     }
-    switch (m_host.popupMenu(m_list.popupText)) {
+    const bool saving = m_host.canSaveList();
+    if (saving) {
+        m_list.popupText += "|-|Сохранить список…";
+    }
+    const int saveItem = captions.select.empty() ? 4 : 5;
+    const int chosen = m_host.popupMenu(m_list.popupText);
+    if (saving && chosen == saveItem) {
+        m_host.saveList();
+        return;
+    }
+    switch (chosen) {
     case 1:
         m_host.postAccepted(ListButton::Insert);
         break;

@@ -10,6 +10,7 @@
 #include "engines/ListState.h"
 #include "engines/PageQueue.h"
 #include "platform/driver/Errors.h"
+#include "engines/RecordCopy.h"
 #include "platform/expr/Expression.h"
 #include "platform/ui/ListBoxControl.h"
 #include "platform/ui/ListBoxEvent.h"
@@ -80,6 +81,17 @@ public:
     // Records the engine has read from the file (next and previous) since it started.
     std::int64_t recordsRead() const { return m_recordsRead; }
 
+    // Saving the whole list: its records in the current order from the first, as the list
+    // shows them (its filter applies), one at a time. walkNext() is false at the end or on a
+    // read error (walkError() is then not 33); endWalk() puts the highlighted record back into
+    // the buffer. The page stays as it is.
+    void beginWalk();
+    bool walkNext(PageEntry& entry);
+    int walkError() const { return m_walkError; }
+    void endWalk();
+    // Records in the file, for the share of a walk done.
+    std::int64_t fileRecords();
+
     // The operations, as the windows of later lists may need them.
     void RecordToRow(PageEntry& entry) const;
     void RowToRecord(const PageEntry& entry);
@@ -149,6 +161,8 @@ private:
     void formEnded(const std::function<void()>& then);
     void afterForm(ListButton button);
 
+    std::optional<RecordCopy> m_walkKept;
+    int m_walkError = 0;
     bool m_inForm = false;                   // CallForm is running
     // the form's answer may come after the window (and this engine) has gone
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

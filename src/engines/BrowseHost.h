@@ -35,6 +35,9 @@ public:
     virtual void redisplay() = 0;
     // The window a form of this list opens on.
     virtual QWidget* formOwner() const { return nullptr; }
+    // Saving the whole list to a file, offered at the end of the context menu when possible.
+    virtual bool canSaveList() const { return false; }
+    virtual void saveList() {}
 };
 
 } // namespace fund::engines

@@ -2,6 +2,7 @@
 
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
+#include "engines/ListSaving.h"
 #include "engines/PageModel.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/KeyCode.h"
@@ -23,7 +24,7 @@ namespace fund::engines {
 BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, ui::ListBox& list,
                        ui::Sheet& sheet, std::map<ListButton, ui::PushButton*> buttons, QWidget& window,
                        std::function<void()> close)
-    : m_list(list), m_sheet(sheet), m_buttons(std::move(buttons)), m_window(window),
+    : m_state(state), m_list(list), m_sheet(sheet), m_buttons(std::move(buttons)), m_window(window),
       m_close(std::move(close)) {
     for (int key : {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete,
                     ui::KeyCode::CtrlEnter, ui::KeyCode::F5, ui::KeyCode::Backspace}) {
@@ -34,6 +35,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
         std::make_unique<BrowseEngine>(state, std::move(definition), m_list, static_cast<BrowseHost&>(*this));
     m_model = std::make_unique<PageModel>(*m_engine, declaration);
     m_list.setModel(m_model.get());
+    registerList(&m_window, &m_list, [this] { saveList(); });
 
     QObject::connect(&m_list, &ui::ListBox::listEvent, &m_window, [this](const ui::ListBoxEvent& e) {
         const ui::MessageOwnerScope owner(&m_window);
@@ -67,6 +69,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
 }
 
 BrowsePane::~BrowsePane() {
+    unregisterList(&m_list);
     m_list.setModel(nullptr);
     m_busy.clear();
     m_model.reset();
@@ -152,6 +155,14 @@ void BrowsePane::setWaitCursor(bool on) {
 
 void BrowsePane::redisplay() {
     m_window.update();
+}
+
+bool BrowsePane::canSaveList() const {
+    return canSaveLists();
+}
+
+void BrowsePane::saveList() {
+    engines::saveList({&m_window, m_state, *m_engine, m_list.format()});
 }
 
 } // namespace fund::engines

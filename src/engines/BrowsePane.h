@@ -63,9 +63,12 @@ private:
     void setWaitCursor(bool on) override;
     void redisplay() override;
     QWidget* formOwner() const override;
+    bool canSaveList() const override;
+    void saveList() override;
 
     ui::PushButton* button(ListButton which) const;
 
+    store::ThreadState& m_state;
     ui::ListBox& m_list;
     ui::Sheet& m_sheet;
     std::map<ListButton, ui::PushButton*> m_buttons;

@@ -1,6 +1,7 @@
 #include "engines/BrowseWindow.h"
 
 #include "engines/BrowseEngine.h"
+#include "engines/ListSaving.h"
 #include "engines/PageModel.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DialogUnits.h"
@@ -43,6 +44,7 @@ BrowseWindow::~BrowseWindow() {
     for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
         delete dialog;
     }
+    unregisterList(m_list);
     m_list->setModel(nullptr);
     m_busy.clear();
     m_model.reset();
@@ -102,6 +104,7 @@ void BrowseWindow::build() {
     m_model =
         std::make_unique<PageModel>(*m_engine, m_state.file(m_declaration.definition.file).declaration());
     m_list->setModel(m_model.get());
+    registerList(this, m_list, [this] { saveList(); });
 
     connect(m_list, &ui::ListBox::listEvent, this, [this](const ui::ListBoxEvent& e) {
         const ui::MessageOwnerScope owner(this);
@@ -288,6 +291,14 @@ void BrowseWindow::watchForChanges() {
 
 QWidget* BrowseWindow::formOwner() const {
     return const_cast<BrowseWindow*>(this);
+}
+
+bool BrowseWindow::canSaveList() const {
+    return canSaveLists();
+}
+
+void BrowseWindow::saveList() {
+    engines::saveList({this, m_state, *m_engine, m_list->format()});
 }
 
 } // namespace fund::engines

@@ -114,6 +114,8 @@ private:
     void setWaitCursor(bool on) override;
     void redisplay() override;
     QWidget* formOwner() const override;
+    bool canSaveList() const override;
+    void saveList() override;
 
     std::unique_ptr<store::ThreadState> m_ownState; // before the engine, which uses it
     store::ThreadState& m_state;

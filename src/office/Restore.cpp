@@ -66,7 +66,8 @@ RestoreResult CheckRestore(const fs::path& directory, const fs::path& copyFolder
     return ok;
 }
 
-RestoreResult RestoreBackup(const fs::path& directory, const fs::path& copyFolder, const fs::path& keepTarget) {
+RestoreResult RestoreBackup(const fs::path& directory, const fs::path& copyFolder,
+                            const fs::path& keepTarget) {
     RestoreResult result = CheckRestore(directory, copyFolder);
     if (result.status != Status::Restored) {
         return result;
@@ -74,8 +75,8 @@ RestoreResult RestoreBackup(const fs::path& directory, const fs::path& copyFolde
     const BackupCopy copy = *ReadBackup(copyFolder);
     std::error_code ec;
     const std::vector<std::string> names = dataFileNames();
-    const bool anyData =
-        std::any_of(names.begin(), names.end(), [&](const std::string& n) { return fs::exists(directory / n, ec); });
+    const bool anyData = std::any_of(names.begin(), names.end(),
+                                     [&](const std::string& n) { return fs::exists(directory / n, ec); });
     if (anyData) {
         const BackupResult kept = TakeBackup(directory, keepTarget, "before-restore");
         if (!kept.ok()) {
@@ -92,7 +93,7 @@ RestoreResult RestoreBackup(const fs::path& directory, const fs::path& copyFolde
     }
     for (const std::string& name : names) {
         const std::string error = inCopy(copy, name) ? driver::CopyInto(copyFolder / name, directory / name)
-                                                      : removeDataFile(directory / name);
+                                                     : removeDataFile(directory / name);
         if (!error.empty()) {
             return failed("Восстановление прервано: " + error + ". Файлы до восстановления сохранены в " +
                           result.kept.string() + "; восстановите их из этой копии.");

@@ -13,9 +13,9 @@ namespace fund::office {
 struct RestoreResult {
     enum class Status { Restored, Refused, Failed };
     Status status = Status::Failed;
-    std::string message;                          // for the operator, Russian
-    std::vector<std::filesystem::path> sessions;  // Refused: the session files that show it
-    std::filesystem::path kept;                   // the copy of the files replaced
+    std::string message;                         // for the operator, Russian
+    std::vector<std::filesystem::path> sessions; // Refused: the session files that show it
+    std::filesystem::path kept;                  // the copy of the files replaced
 };
 
 // What refuses a restore of `copyFolder` now, empty when nothing does: the copy is not whole,

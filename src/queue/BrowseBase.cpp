@@ -166,6 +166,10 @@ engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBal
     declaration.definition.totalsPass = [balance](store::ThreadState& state, int key) {
         return balance->totalsPass(state, key);
     };
+    declaration.definition.savedSummary = [balance](store::ThreadState&) {
+        balance->recompute();
+        return std::vector<std::pair<std::string, picture::Value>>{{"Остаток кредита -", balance->ostl()}};
+    };
     declaration.definition.afterNewSelection = [](store::ThreadState& state) {
         store::setNumg(state.BAS.NUM);
     };

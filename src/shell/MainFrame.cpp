@@ -1,5 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "engines/ListSaving.h"
+#include "office/BackupMenu.h"
+#include "office/SaveList.h"
 #include "platform/i18n/Tr.h"
 #include "platform/report/PrinterSetup.h"
 #include "platform/ui/MessageService.h"
@@ -27,12 +30,15 @@ MainFrame::MainFrame(std::filesystem::path workingDirectory, QWidget* parent)
     setWindowTitle(titleText());
     m_mdi->setObjectName(QStringLiteral("MDI"));
     setCentralWidget(m_mdi);
+    office::InstallListSaving();
     buildMenus();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     resize(1024, 720);
 }
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame() {
+    engines::setListSaver({});
+}
 
 QString MainFrame::titleText() {
     return QStringLiteral(
@@ -64,6 +70,8 @@ void MainFrame::buildMenus() {
         reports::setContractLayout(checked ? reports::ContractLayout::PrintedForm
                                            : reports::ContractLayout::PlainSheet);
     });
+    file->addSeparator();
+    addOfficeItems(file);
     file->addSeparator();
     QAction* exit = addItem(file, QStringLiteral("&Выход"), fund::i18n::Tr::tr("Exit this application"));
     exit->setObjectName(QStringLiteral("Item-3"));
@@ -110,6 +118,31 @@ void MainFrame::buildMenus() {
     arrange->setObjectName(QStringLiteral("Item-15"));
     connect(arrange, &QAction::triggered, this, [this] { arrangeIcons(); });
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { listOpenWindows(); });
+}
+
+void MainFrame::addOfficeItems(QMenu* file) {
+    QAction* save = addItem(file, QStringLiteral("Сохранить список…"),
+                            QStringLiteral("Save the active list window's list to a spreadsheet file"));
+    save->setObjectName(QStringLiteral("ItemSaveList"));
+    connect(save, &QAction::triggered, this, [this] { saveActiveList(); });
+    file->addSeparator();
+    QAction* backup = addItem(file, QStringLiteral("Резервная копия…"),
+                              QStringLiteral("Copy the data files while everyone goes on working"));
+    backup->setObjectName(QStringLiteral("ItemBackup"));
+    connect(backup, &QAction::triggered, this, [this] { office::BackupFromMenu(this, m_directory); });
+    QAction* restore = addItem(file, QStringLiteral("Восстановить…"),
+                               QStringLiteral("Restore the data files from a backup copy"));
+    restore->setObjectName(QStringLiteral("ItemRestore"));
+    connect(restore, &QAction::triggered, this,
+            [this] { office::RestoreFromMenu(this, m_directory, !m_mdi->subWindowList().isEmpty()); });
+}
+
+void MainFrame::saveActiveList() {
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (active == nullptr || !engines::saveListOf(active->widget())) {
+        ui::messageService().show({"Сохранить список", ui::Icon::Exclamation, ui::Ok, ui::Ok,
+                                   "Сделайте активным окно со списком, который нужно сохранить."});
+    }
 }
 
 void MainFrame::setWindowFactory(FrameItem item, WindowFactory factory) {

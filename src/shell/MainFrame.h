@@ -5,7 +5,6 @@
 // independent window. An item stays disabled until a window is registered for it.
 
 #include <QMainWindow>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +61,9 @@ protected:
 private:
     void placeWithin(QMdiSubWindow* window);
     void buildMenus();
+    // Saving lists, backup and restore, the client import.
+    void addOfficeItems(QMenu* file);
+    void saveActiveList();
     QAction* addItem(QMenu* menu, const QString& caption, const QString& hint);
     void setupPrinter();
     void arrangeIcons();

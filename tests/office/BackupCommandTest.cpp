@@ -63,7 +63,8 @@ TEST(BackupCommand, CopiesKeepsTheNewestAndRestoresOnlyWhenNoProgramHasTheDirect
     EXPECT_EQ(restored.status, 0) << restored.out;
     EXPECT_NE(restored.out.find(left[1].taken), std::string::npos) << restored.out;
 
-    for (const std::string& wrong : {std::string(), "--keep 0 " + dir, "--restore " + dir, "--bogus " + dir}) {
+    for (const std::string& wrong :
+         {std::string(), "--keep 0 " + dir, "--restore " + dir, "--bogus " + dir}) {
         EXPECT_EQ(backupCommand(wrong).status, 2) << wrong;
     }
 }

@@ -1,7 +1,8 @@
+#include "office/Backup.h"
+
 #include "ChildProcess.h"
 #include "OfficeData.h"
 #include "TempDir.h"
-#include "office/Backup.h"
 #include "office/DataFiles.h"
 #include "office/Restore.h"
 #include "store/OpenFiles.h"

@@ -309,7 +309,8 @@ TEST_F(ClientWindows, EmptyClientFileShowsTheWholeFundAndOffersOnlyInsert) {
     settle();
     EXPECT_EQ(items,
               (QStringList{QStringLiteral("&Добавить"), QStringLiteral("~&Изменить"),
-                           QStringLiteral("~&Удалить"), QStringLiteral("-"), QStringLiteral("~&Выбрать")}));
+                           QStringLiteral("~&Удалить"), QStringLiteral("-"), QStringLiteral("~&Выбрать"),
+                           QStringLiteral("-"), QStringLiteral("Сохранить список…")}));
 }
 
 TEST_F(ClientWindows, FundIsTheLastNonZeroCreditInPhysicalOrder) {

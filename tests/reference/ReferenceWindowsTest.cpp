@@ -334,9 +334,9 @@ TEST_F(ReferenceWindows, DistrictContextMenuUsesEnglishCaptions) {
     ui::ListBox* list = window->listBox();
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(1).center());
     settle();
-    EXPECT_EQ(items,
-              (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Change"), QStringLiteral("&Delete"),
-                           QStringLiteral("-"), QStringLiteral("~&Select")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Change"),
+                                  QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select"),
+                                  QStringLiteral("-"), QStringLiteral("Сохранить список…")}));
 }
 
 } // namespace

@@ -242,7 +242,8 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     clickRow(list(w, "BROWSE:1"), 1, Qt::RightButton);
     EXPECT_EQ(items,
               (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Выбрать вариант для клиента"),
-                           QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select")}));
+                           QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select"),
+                           QStringLiteral("-"), QStringLiteral("Сохранить список…")}));
     items.clear();
     readNextMenu(items);
     clickRow(list(w, "LIST"), 1, Qt::RightButton);
@@ -433,7 +434,8 @@ TEST_F(VariantWindows, TheClientVariantsFormChangesAVariantAndIgnoresDeleteOnAnE
     });
     click(w, "CHANGE:3");
     EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Change"),
-                                  QStringLiteral("&Удалить ненужный вариант")}));
+                                  QStringLiteral("&Удалить ненужный вариант"), QStringLiteral("-"),
+                                  QStringLiteral("Сохранить список…")}));
     EXPECT_EQ(title, QStringLiteral("Changing a Variant Record"));
     EXPECT_EQ(column(list(w, "LIST"), 2), (Strings{"13500"}));
     EXPECT_EQ(data.variantsOf(1, true), (Strings{"Заречный / ул. Речная, 4"})) << "the address is kept";
@@ -453,7 +455,8 @@ TEST_F(VariantWindows, TheClientVariantsFormChangesAVariantAndIgnoresDeleteOnAnE
     click(w, "CHANGE:3");
     EXPECT_FALSE(deleteEnabled);
     EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("~&Change"),
-                                  QStringLiteral("~&Удалить ненужный вариант")}));
+                                  QStringLiteral("~&Удалить ненужный вариант"), QStringLiteral("-"),
+                                  QStringLiteral("Сохранить список…")}));
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(data.variantsOf(1), (Strings{"Заречный"}));
 }

@@ -72,13 +72,17 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     EXPECT_EQ(menus[3]->statusTip(), QStringLiteral("Create and Arrange windows"));
 
     const auto file = entries(menus[0]->menu());
-    ASSERT_EQ(file.size(), 4u);
-    EXPECT_EQ(file[0].caption, QStringLiteral("&Установка принтера"));
-    EXPECT_EQ(file[0].hint, QStringLiteral("Setup Printer"));
-    EXPECT_EQ(file[1].caption, QStringLiteral("Договоры на &бланке"));
-    EXPECT_EQ(file[2].caption, QStringLiteral("-"));
-    EXPECT_EQ(file[3].caption, QStringLiteral("&Выход"));
-    EXPECT_EQ(file[3].hint, QStringLiteral("Exit this application"));
+    QStringList fileItems;
+    for (const auto& e : file) {
+        fileItems << e.caption;
+    }
+    EXPECT_EQ(fileItems, (QStringList{QStringLiteral("&Установка принтера"), QStringLiteral("Договоры на &бланке"),
+                                      QStringLiteral("-"),
+                                      QStringLiteral("Сохранить список…"), QStringLiteral("-"),
+                                      QStringLiteral("Резервная копия…"), QStringLiteral("Восстановить…"),
+                                      QStringLiteral("-"), QStringLiteral("&Выход")}));
+    EXPECT_EQ(file.front().hint, QStringLiteral("Setup Printer"));
+    EXPECT_EQ(file.back().hint, QStringLiteral("Exit this application"));
 
     const auto base = entries(menus[1]->menu());
     ASSERT_EQ(base.size(), 3u);

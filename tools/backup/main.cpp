@@ -18,12 +18,13 @@ using fund::office::RestoreResult;
 enum Exit { Ok = 0, Failed = 1, Usage = 2, Refused = 3 };
 
 void usage() {
-    std::cerr << "Использование:\n"
-                 "  housingfund-backup [--keep N] DIR [TARGET]  копия файлов данных DIR в новую папку в TARGET\n"
-                 "                                              (по умолчанию DIR/backups); --keep N оставляет\n"
-                 "                                              N последних копий\n"
-                 "  housingfund-backup --list DIR [TARGET]      список копий\n"
-                 "  housingfund-backup --restore COPY DIR       восстановить DIR из папки копии COPY\n";
+    std::cerr
+        << "Использование:\n"
+           "  housingfund-backup [--keep N] DIR [TARGET]  копия файлов данных DIR в новую папку в TARGET\n"
+           "                                              (по умолчанию DIR/backups); --keep N оставляет\n"
+           "                                              N последних копий\n"
+           "  housingfund-backup --list DIR [TARGET]      список копий\n"
+           "  housingfund-backup --restore COPY DIR       восстановить DIR из папки копии COPY\n";
 }
 
 struct Arguments {
@@ -90,9 +91,12 @@ int restore(const Arguments& a) {
         fund::office::RestoreBackup(directory, a.paths[0], fund::office::defaultBackupFolder(directory));
     (r.status == RestoreResult::Status::Restored ? std::cout : std::cerr) << r.message << '\n';
     switch (r.status) {
-    case RestoreResult::Status::Restored: return Ok;
-    case RestoreResult::Status::Refused: return Refused;
-    case RestoreResult::Status::Failed: return Failed;
+    case RestoreResult::Status::Restored:
+        return Ok;
+    case RestoreResult::Status::Refused:
+        return Refused;
+    case RestoreResult::Status::Failed:
+        return Failed;
     }
     return Failed;
 }

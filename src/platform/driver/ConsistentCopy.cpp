@@ -23,7 +23,9 @@ public:
     sqlite3* db() const { return m_db; }
     const std::string& openError() const { return m_error; }
     std::string message() const { return sqlite3_errmsg(m_db); }
-    int exec(const std::string& sql) const { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    int exec(const std::string& sql) const {
+        return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
 
 private:
     sqlite3* m_db = nullptr;
@@ -123,7 +125,8 @@ std::string CopyAtOneMoment(const std::vector<CopyPair>& files, int waitSeconds)
     }
 }
 
-std::string CopyInto(const std::filesystem::path& source, const std::filesystem::path& target, int waitSeconds) {
+std::string CopyInto(const std::filesystem::path& source, const std::filesystem::path& target,
+                     int waitSeconds) {
     Handle in(source.string(), SQLITE_OPEN_READONLY);
     if (!in.openError().empty()) {
         return "не открывается " + source.string() + ": " + in.openError();

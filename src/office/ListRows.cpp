@@ -1,0 +1,127 @@
+#include "office/ListRows.h"
+
+#include "engines/BrowseEngine.h"
+#include "platform/driver/Errors.h"
+#include "platform/driver/File.h"
+#include "platform/picture/Picture.h"
+#include "platform/text/Cp1251.h"
+#include "store/ThreadState.h"
+
+#include <algorithm>
+#include <map>
+
+namespace fund::office {
+namespace {
+
+using driver::FieldType;
+
+void collect(const std::vector<ui::FormatItem>& items, const std::string& group,
+             std::vector<std::pair<std::string, std::string>>& out) {
+    for (const ui::FormatItem& item : items) {
+        if (item.isGroup) {
+            collect(item.children, item.header.value_or(group), out);
+        } else {
+            out.emplace_back(group, item.header.value_or(""));
+        }
+    }
+}
+
+Cell fromPictureValue(const picture::Value& value) {
+    return std::visit([](const auto& v) { return Cell(v); }, value);
+}
+
+} // namespace
+
+std::vector<std::string> columnHeaders(const ui::FormatString& format) {
+    std::vector<std::pair<std::string, std::string>> columns; // group, header
+    collect(format.items(), "", columns);
+    std::map<std::string, int> uses;
+    for (const auto& c : columns) {
+        ++uses[c.second];
+    }
+    std::vector<std::string> out;
+    for (const auto& [group, header] : columns) {
+        out.push_back(uses[header] > 1 && !group.empty() ? group + ": " + header : header);
+    }
+    return out;
+}
+
+ListRows::ListRows(store::ThreadState& state, engines::BrowseEngine& engine, const ui::FormatString& format)
+    : m_state(state), m_engine(engine), m_declaration(state.file(engine.definition().file).declaration()),
+      m_headers(columnHeaders(format)) {
+    for (const ui::FormatItem* column : format.columns()) {
+        m_pictures.push_back(picture::Picture::compile(column->picture));
+    }
+    const std::size_t shown = std::min(m_headers.size(), engine.definition().displayFields.size());
+    m_headers.resize(shown);
+    m_pictures.resize(shown);
+    m_total = m_engine.fileRecords();
+    m_engine.beginWalk();
+}
+
+ListRows::~ListRows() {
+    m_engine.endWalk();
+}
+
+std::vector<std::string> ListRows::headers() const {
+    return m_headers;
+}
+
+Cell ListRows::cell(std::size_t column, const engines::FieldValue& value) const {
+    const int field = m_engine.definition().displayFields[column];
+    const driver::FieldDeclaration& f = m_declaration.fields[static_cast<std::size_t>(field)];
+    const auto& picture = m_pictures[column];
+    switch (f.type) {
+    case FieldType::Text:
+        return text::fromCp1251(text::trimRight(value.text));
+    case FieldType::Date:
+        return dates::Date::fromDayNumber(static_cast<std::int32_t>(value.number));
+    case FieldType::Decimal:
+    case FieldType::Byte: {
+        if (value.number == 0 && picture && picture->blankWhenZero()) {
+            return std::monostate{};
+        }
+        const int places = f.type == FieldType::Decimal ? f.places : 0;
+        if (picture && picture->kind() == picture::Kind::Date) {
+            return dates::Date::fromDayNumber(static_cast<std::int32_t>(value.number));
+        }
+        return numbers::Decimal::fromUnits(value.number, places);
+    }
+    }
+    return std::monostate{};
+}
+
+bool ListRows::next(Row& row) {
+    engines::PageEntry entry;
+    if (!m_engine.walkNext(entry)) {
+        if (m_engine.walkError() != driver::ErrorCode::RecordNotAvailable) {
+            m_error = m_state.error().text.empty() ? "ошибка чтения файла" : m_state.error().text;
+        }
+        return false;
+    }
+    ++m_read;
+    row.clear();
+    for (std::size_t c = 0; c < m_headers.size(); ++c) {
+        row.push_back(cell(c, entry.fields[c]));
+    }
+    return true;
+}
+
+int ListRows::percent() const {
+    if (m_total <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::min<std::int64_t>(99, m_read * 100 / m_total));
+}
+
+std::vector<Row> ListRows::trailer() {
+    std::vector<Row> out;
+    if (m_engine.definition().savedSummary) {
+        for (const auto& [caption, value] : m_engine.definition().savedSummary(m_state)) {
+            out.push_back(Row{Cell(caption), fromPictureValue(value)});
+        }
+    }
+    return out;
+}
+
+} // namespace fund::office

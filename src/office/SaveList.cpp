@@ -1,0 +1,65 @@
+#include "office/SaveList.h"
+
+#include "engines/ListSaving.h"
+#include "office/ExportProgress.h"
+#include "office/FileChooser.h"
+#include "office/ListRows.h"
+#include "platform/ui/MessageService.h"
+#include "store/ThreadState.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace fund::office {
+namespace {
+
+void tell(const std::string& text) {
+    ui::messageService().show({"Сохранить список", ui::Icon::None, ui::Ok, ui::Ok, text});
+}
+
+QString suggestedFile(const engines::ListToSave& list) {
+    QString name = list.window != nullptr ? list.window->windowTitle() : QString();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral(" "));
+    if (name.trimmed().isEmpty()) {
+        name = QStringLiteral("список");
+    }
+    const QString dir = QString::fromStdString(list.state.connection().directory().string());
+    return QDir(dir).filePath(name.trimmed() + QStringLiteral(".xlsx"));
+}
+
+} // namespace
+
+void SaveList(const engines::ListToSave& list) {
+    QString chosen =
+        fileChooser().saveFile(list.window, QStringLiteral("Сохранить список"), suggestedFile(list),
+                               QStringLiteral("Книга Excel (*.xlsx);;Текст CSV, UTF-8 (*.csv)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (!chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
+        !chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        chosen += QStringLiteral(".xlsx");
+    }
+    const std::filesystem::path file = chosen.toStdString();
+    ListRows rows(list.state, list.engine, list.format);
+    ExportRun run(rows, file);
+    switch (RunWithProgress(run, list.window)) {
+    case ExportRun::State::Done:
+        tell("Список сохранен (строк: " + std::to_string(run.rowsWritten()) + ") в файл " + file.string() +
+             ".");
+        break;
+    case ExportRun::State::Failed:
+        tell("Список не сохранен: " + run.error());
+        break;
+    case ExportRun::State::Cancelled:
+    case ExportRun::State::Running:
+        break;
+    }
+}
+
+void InstallListSaving() {
+    engines::setListSaver([](const engines::ListToSave& list) { SaveList(list); });
+}
+
+} // namespace fund::office
