@@ -122,16 +122,16 @@ void MainFrame::buildMenus() {
 
 void MainFrame::addOfficeItems(QMenu* file) {
     QAction* save = addItem(file, QStringLiteral("Сохранить список…"),
-                            QStringLiteral("Save the active list window's list to a spreadsheet file"));
+                            QStringLiteral("Сохранить список активного окна в файл .xlsx или .csv"));
     save->setObjectName(QStringLiteral("ItemSaveList"));
     connect(save, &QAction::triggered, this, [this] { saveActiveList(); });
     file->addSeparator();
     QAction* backup = addItem(file, QStringLiteral("Резервная копия…"),
-                              QStringLiteral("Copy the data files while everyone goes on working"));
+                              QStringLiteral("Скопировать файлы данных, не прерывая работу"));
     backup->setObjectName(QStringLiteral("ItemBackup"));
     connect(backup, &QAction::triggered, this, [this] { office::BackupFromMenu(this, m_directory); });
     QAction* restore = addItem(file, QStringLiteral("Восстановить…"),
-                               QStringLiteral("Restore the data files from a backup copy"));
+                               QStringLiteral("Восстановить файлы данных из резервной копии"));
     restore->setObjectName(QStringLiteral("ItemRestore"));
     connect(restore, &QAction::triggered, this,
             [this] { office::RestoreFromMenu(this, m_directory, !m_mdi->subWindowList().isEmpty()); });
