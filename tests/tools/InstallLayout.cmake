@@ -15,7 +15,7 @@ set(expected
   share/applications/housingfund.desktop
   share/icons/hicolor/scalable/apps/housingfund.svg
   share/doc/housingfund/README.md share/doc/housingfund/data-files.md
-  share/doc/housingfund/screenshots)
+  share/doc/housingfund/screenshots share/man/man1/housingfund-backup.1.gz)
 if(WITH_PNG)
   list(APPEND expected share/icons/hicolor/64x64/apps/housingfund.png)
 endif()
