@@ -67,6 +67,9 @@ void OpenDataFile(ThreadState& state, FileId id) {
         warn(state, 1, name);
         break;
     default:
+        if (state.error().damaged()) {
+            warn(state, 1, name); // a damaged page: the file is not what it should be
+        }
         break;
     }
     if (!state.error().ok()) {

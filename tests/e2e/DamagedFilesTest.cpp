@@ -170,6 +170,12 @@ TEST_P(DamagedListTest, FirstPageUnreadableGivesOneMessageAndClosesOnlyThatList)
     const DamagedList& list = GetParam();
     QPointer<QWidget> bystander = openBystander();
     ASSERT_FALSE(bystander.isNull());
+    // checked whole on this first opening; then the disk spoils a page without any write,
+    // so the next opening trusts the check and meets the page on its first read
+    QPointer<QWidget> first = open(list.item, list.name);
+    ASSERT_FALSE(first.isNull());
+    first->parentWidget()->close();
+    e2e::settle();
     fund::testing::damageTableRoot(damagedPath());
 
     PressedBoxes boxes;

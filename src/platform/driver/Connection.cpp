@@ -205,6 +205,9 @@ void Connection::beginTransaction(std::span<File* const> files, int timeoutSecon
             c.fail(FileNotOpen);
             return;
         }
+        if (file->impl().refusesWrite()) {
+            return;
+        }
         locks.emplace_back(file->impl().alias, file->impl().schema.lockSql(file->impl().alias));
     }
     // Taking the write locks in one fixed order keeps two connections that lock the same

@@ -1,5 +1,6 @@
 #include "platform/driver/Errors.h"
 
+#include "platform/driver/StructureCheck.h"
 #include "platform/text/Tr.h" // marks the texts; messages show them translated
 
 namespace fund::driver {
@@ -35,6 +36,10 @@ std::string errorText(int code) {
     default:
         return "Unknown Error " + std::to_string(code);
     }
+}
+
+bool ErrorState::damaged() const {
+    return code == FileSystemError && isDamageCode(driverCode);
 }
 
 } // namespace fund::driver

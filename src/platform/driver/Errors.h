@@ -30,6 +30,8 @@ struct ErrorState {
     std::string driverText;
 
     bool ok() const { return code == NoError; }
+    // SQLite found a page of the file that is not what it should be (the file is damaged).
+    bool damaged() const;
 };
 
 // "File Not Found", "Record Not Available" ... ("" for 0).

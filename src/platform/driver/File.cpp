@@ -3,6 +3,7 @@
 #include "platform/driver/Connection.h"
 #include "platform/driver/FileImpl.h"
 #include "platform/driver/Owner.h"
+#include "platform/driver/StructureCheck.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
@@ -159,6 +160,26 @@ bool File::Impl::ready() {
         return false;
     }
     return true;
+}
+
+void File::Impl::failDamaged() {
+    conn->failDriver(SQLITE_CORRUPT, "database disk image is malformed");
+}
+
+bool File::Impl::refusesWrite() {
+    if (!isOpen || conn == nullptr || !markedDamaged(pathName())) {
+        return false;
+    }
+    // whatever went in now could be lost with the damaged pages, or damage more of them
+    failDamaged();
+    return true;
+}
+
+void File::Impl::noteDamage() {
+    if (conn != nullptr && isOpen && conn->error.code == FileSystemError &&
+        isDamageCode(conn->error.driverCode)) {
+        markDamaged(pathName());
+    }
 }
 
 bool File::Impl::validKey(int key) {
@@ -363,7 +384,12 @@ void File::Impl::open(int accessMode) {
         code = openFailure(rc);
     } else {
         code = validate(as, true);
-        if (code == OlderLayout && mode == std::string_view("rw")) {
+        // checked before anything is written into it, an upgrade included
+        if ((code == NoError || code == OlderLayout) &&
+            checkStructure(conn->db, as, path) == StructureCheck::Damaged) {
+            failDamaged();
+            code = -1;
+        } else if (code == OlderLayout && mode == std::string_view("rw")) {
             code = upgrade(as);
         } else if (code == OlderLayout) {
             code = InvalidRecordDeclaration; // a read-only file cannot be brought up to date
@@ -1501,10 +1527,12 @@ void File::setKeyOrder(int key) {
         return;
     }
     m_impl->setOrder(key);
+    m_impl->noteDamage();
 }
 
 void File::setKeyValue(int key) {
     m_impl->setKeyValue(key);
+    m_impl->noteDamage();
 }
 
 void File::setPhysicalOrder() {
@@ -1513,10 +1541,12 @@ void File::setPhysicalOrder() {
 
 void File::next() {
     m_impl->move(Direction::Forward);
+    m_impl->noteDamage();
 }
 
 void File::previous() {
     m_impl->move(Direction::Backward);
+    m_impl->noteDamage();
 }
 
 bool File::eof() {
@@ -1525,6 +1555,7 @@ bool File::eof() {
 
 void File::get(int key) {
     m_impl->get(key);
+    m_impl->noteDamage();
 }
 
 std::string File::position(int key) const {
@@ -1537,18 +1568,28 @@ std::string File::position() const {
 
 void File::reget(std::string_view position) {
     m_impl->reget(position);
+    m_impl->noteDamage();
 }
 
 void File::reset(std::string_view position) {
     m_impl->reset(position);
+    m_impl->noteDamage();
 }
 
 void File::add() {
+    if (m_impl->refusesWrite()) {
+        return;
+    }
     m_impl->add(true);
+    m_impl->noteDamage();
 }
 
 void File::addUnsaved() {
+    if (m_impl->refusesWrite()) {
+        return;
+    }
     m_impl->add(false);
+    m_impl->noteDamage();
 }
 
 std::int64_t File::nextNumber(int field, std::int64_t atLeast) {
@@ -1564,7 +1605,11 @@ std::int64_t File::highest(int field) {
 }
 
 void File::rewrite() {
+    if (m_impl->refusesWrite()) {
+        return;
+    }
     m_impl->rewrite({});
+    m_impl->noteDamage();
 }
 
 void File::rewriteFields(std::span<const int> fields) {
@@ -1574,18 +1619,27 @@ void File::rewriteFields(std::span<const int> fields) {
         }
         return;
     }
+    if (m_impl->refusesWrite()) {
+        return;
+    }
     std::vector<int> sorted(fields.begin(), fields.end());
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     m_impl->rewrite(sorted);
+    m_impl->noteDamage();
 }
 
 void File::erase() {
+    if (m_impl->refusesWrite()) {
+        return;
+    }
     m_impl->erase();
+    m_impl->noteDamage();
 }
 
 void File::watch() {
     m_impl->watch();
+    m_impl->noteDamage();
 }
 
 std::uint64_t File::changeStamp() const {
@@ -1598,11 +1652,15 @@ std::uint64_t File::changeStamp() const {
 }
 
 std::int64_t File::records() {
-    return m_impl->records();
+    const std::int64_t count = m_impl->records();
+    m_impl->noteDamage();
+    return count;
 }
 
 std::int64_t File::sumOverKey(int field, int key) {
-    return m_impl->sumOverKey(field, key);
+    const std::int64_t sum = m_impl->sumOverKey(field, key);
+    m_impl->noteDamage();
+    return sum;
 }
 
 std::uint32_t File::changeCounter() const {

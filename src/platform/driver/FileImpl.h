@@ -99,6 +99,12 @@ struct File::Impl {
     int upgrade(const std::string& as);
     void removeAbandoned();
     bool exists(std::int64_t rowid);
+    // 90 with SQLite's code for a damaged file.
+    void failDamaged();
+    // True (and the error set) when the file was found damaged: nothing is written into it.
+    bool refusesWrite();
+    // Remembers the file as damaged when the last call met a damaged page.
+    void noteDamage();
     int validationWaitMs() const { return recoverSeconds > 0 ? recoverSeconds * 1000 : 1000; }
     void release();
     void forgetPlace();
