@@ -1,3 +1,4 @@
+#include "platform/driver/SessionFiles.h"
 #include "platform/i18n/Translations.h"
 #include "platform/ui/QtMessageService.h"
 #include "shell/Startup.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    fund::driver::removeSessionFilesOnExit();
     QApplication app(argc, argv);
     fund::i18n::InstallTranslations();
     fund::ui::QtMessageService messages;

@@ -1,10 +1,9 @@
 #include "ChildProcess.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fund::testing {
 
@@ -65,6 +64,12 @@ void ChildProcess::go() {
 void ChildProcess::kill() {
     if (!m_waited && m_pid > 0) {
         ::kill(m_pid, SIGKILL);
+    }
+}
+
+void ChildProcess::send(int signal) {
+    if (!m_waited && m_pid > 0) {
+        ::kill(m_pid, signal);
     }
 }
 

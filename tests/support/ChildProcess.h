@@ -29,12 +29,13 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    void ready();     // in the child
-    void waitForGo(); // in the child
-    bool waitReady(); // in the parent; false when the child ended without being ready
-    void go();        // in the parent
-    void kill();      // in the parent: SIGKILL, no chance to clean up
-    int wait();       // in the parent: the child's exit status (128 when it did not exit)
+    void ready();          // in the child
+    void waitForGo();      // in the child
+    bool waitReady();      // in the parent; false when the child ended without being ready
+    void go();             // in the parent
+    void kill();           // in the parent: SIGKILL, no chance to clean up
+    void send(int signal); // in the parent: any other signal
+    int wait();            // in the parent: the child's exit status (128 when it did not exit)
 
 private:
     void start(const std::function<int(ChildProcess&)>& body);

@@ -2,14 +2,12 @@
 
 #include "platform/driver/ConnectionImpl.h"
 #include "platform/driver/FileImpl.h"
+#include "platform/driver/SessionFiles.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <random>
 #include <sqlite3.h>
-#include <system_error>
 
 namespace fund::driver {
 namespace {
@@ -21,26 +19,6 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     const std::string folded =
         text::foldUtf8(std::string_view(text ? text : "", static_cast<std::size_t>(size)));
     sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-// The session database lives beside the data files when it can: a transaction over several
-// files leaves its super-journal next to it, and a crash recovery must still find that there.
-std::filesystem::path sessionFile(const std::filesystem::path& directory) {
-    std::error_code ec;
-    std::filesystem::path base = directory;
-    if (!std::filesystem::is_directory(base, ec)) {
-        base = std::filesystem::temp_directory_path(ec);
-    }
-    std::random_device device;
-    std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
-    for (;;) {
-        char name[48];
-        std::snprintf(name, sizeof name, ".fund-%016llx.session", static_cast<unsigned long long>(random()));
-        std::filesystem::path candidate = base / name;
-        if (!std::filesystem::exists(candidate, ec)) {
-            return candidate;
-        }
-    }
 }
 
 std::atomic<std::uint64_t> commitsOfThisProcess{0};
@@ -56,14 +34,20 @@ void noteProcessCommit() {
 }
 
 Connection::Impl::Impl(std::filesystem::path dir) : directory(std::move(dir)) {
-    sessionPath = sessionFile(directory);
+    recoverLeftovers(directory);
+    session = std::make_unique<SessionFile>(directory);
+    sessionPath = session->path();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(sessionPath.string().c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sessionPath.empty() ||
+        sqlite3_open_v2(sessionPath.string().c_str(), &db, flags, nullptr) != SQLITE_OK) {
         // Falling back to a private temporary database keeps single-file work going.
         sqlite3_close_v2(db);
         db = nullptr;
         sessionPath.clear();
         sqlite3_open_v2("", &db, flags, nullptr);
+    } else {
+        // written only now that the file is held: a session with content has its lock
+        exec("PRAGMA user_version = 1");
     }
     sqlite3_busy_timeout(db, busyMs);
     sqlite3_create_function_v2(db, "fund_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
@@ -80,11 +64,7 @@ Connection::Impl::~Impl() {
         exec("ROLLBACK");
     }
     sqlite3_close_v2(db);
-    if (!sessionPath.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(sessionPath, ec);
-        std::filesystem::remove(sessionPath.string() + "-journal", ec);
-    }
+    session.reset(); // removes the session file
 }
 
 void Connection::Impl::succeed() {

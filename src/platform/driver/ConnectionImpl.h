@@ -6,6 +6,7 @@
 #include "platform/driver/Connection.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
+#include "platform/driver/SessionFiles.h"
 #include "platform/driver/Statement.h"
 
 #include <cstdint>
@@ -61,6 +62,7 @@ struct Connection::Impl {
     };
 
     std::filesystem::path directory;
+    std::unique_ptr<SessionFile> session; // held while the connection lives
     std::filesystem::path sessionPath;
     sqlite3* db = nullptr;
     ErrorState error;
