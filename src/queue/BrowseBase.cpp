@@ -91,7 +91,12 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
     credit->addWidget(boldRed(
         new ui::DisplayString(QStringLiteral("STRING1"), QStringLiteral("Остаток кредита -"), &window)));
     auto* ostl = boldRed(new ui::DisplayString(QStringLiteral("OSTL"), QString(), &window));
-    ostl->bindValue("@N-15", [balance]() -> picture::Value { return balance->ostl(); });
+    ostl->bindFigure("@N-15", [balance]() -> std::optional<picture::Value> {
+        if (!balance->fits()) {
+            return std::nullopt;
+        }
+        return balance->ostl();
+    });
     *shown = ostl;
     credit->addWidget(ostl);
     credit->addStretch(1);

@@ -42,12 +42,13 @@ bool CreditBalance::totalsPass(store::ThreadState& state, int key) {
     const std::int64_t units = kept->second.units;
     const int places =
         file.declaration().fields[static_cast<std::size_t>(file.declaration().fieldIndex("KREDIT"))].places;
-    m_sumkr.assign(numbers::Decimal::fromUnits(units, places));
+    m_sumkrFits = m_sumkr.assign(numbers::Decimal::fromUnits(units, places));
     return true;
 }
 
 void CreditBalance::recompute() {
-    m_ostl.assign((m_fondkr.value() - m_sumkr.value()).rescaled(0));
+    // a total too large for its field leaves the old one there: no remainder from that
+    m_fits = m_sumkrFits && m_ostl.assign((m_fondkr.value() - m_sumkr.value()).rescaled(0));
 }
 
 } // namespace fund::queue

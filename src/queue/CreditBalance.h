@@ -32,6 +32,8 @@ public:
     numbers::Decimal fondkr() const { return m_fondkr; }
     numbers::Decimal sumkr() const { return m_sumkr; }
     numbers::Decimal ostl() const { return m_ostl; }
+    // False when SUMKR or OSTL did not fit its field: ostl() is then no figure to show.
+    bool fits() const { return m_fits; }
 
 private:
     numbers::DecimalField<13, 0> m_fondkr;
@@ -44,6 +46,8 @@ private:
     };
     std::map<int, KeptTotal> m_totals; // by key
     int m_computed = 0;
+    bool m_sumkrFits = true;
+    bool m_fits = true;
 };
 
 } // namespace fund::queue

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,26 @@ TEST_F(ClientWindows, CreditsAboveTheFundShowANegativeRemainder) {
     BrowseWindow* window = openClientList();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("-200,000"));
+}
+
+TEST_F(ClientWindows, ATotalTooLargeForItsFieldShowsTheOverflowSignNeverAnOlderFigure) {
+    addCredits({1000000});
+    addClients({client(1, "Иванов", 300000), client(2, "", 400000)});
+    // a credit written elsewhere that takes the queue's total past the field's 11 digits
+    sqlite3* db = nullptr;
+    sqlite3_open((work / "BASE.db").c_str(), &db);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE Base SET KREDIT = 200000000000 WHERE NUM = 2", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    const QString overflow(15, QLatin1Char('#'));
+    EXPECT_EQ(shown(window, "OSTL"), overflow);
+    selectTab(window, 2); // "Фамилии" leaves the client without a surname out
+    EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("700,000"));
+    selectTab(window, 1);
+    EXPECT_EQ(shown(window, "OSTL"), overflow);
 }
 
 TEST_F(ClientWindows, TotalsPassEqualsReadingEveryRecordOfEachKey) {

@@ -294,6 +294,10 @@ std::string Picture::formatText(std::string_view text) const {
     return std::string(text.substr(0, end));
 }
 
+std::string Picture::overflowSign() const {
+    return hashes(m_width);
+}
+
 std::string Picture::formatNumber(const numbers::Decimal& value) const {
     switch (m_kind) {
     case Kind::String:

@@ -57,6 +57,8 @@ public:
     // number as a day number; a string picture shows numbers and dates in plain form.
     std::string format(const Value& value) const;
     std::string formatNumber(const numbers::Decimal& value) const;
+    // What the picture shows for a value it cannot hold: width() '#'.
+    std::string overflowSign() const;
     std::string formatDate(const dates::Date& value) const;
 
     // Reads typed text back; accepts everything format() produces. Blanks around are ignored.

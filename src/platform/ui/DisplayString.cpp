@@ -28,6 +28,12 @@ void DisplayString::setPointSize(int points) {
 }
 
 bool DisplayString::bindValue(std::string_view picture, std::function<picture::Value()> read) {
+    return bindFigure(picture,
+                      [read = std::move(read)]() -> std::optional<picture::Value> { return read(); });
+}
+
+bool DisplayString::bindFigure(std::string_view picture,
+                               std::function<std::optional<picture::Value>()> read) {
     auto compiled = picture::Picture::compile(picture);
     if (!compiled) {
         return false;
@@ -40,7 +46,9 @@ bool DisplayString::bindValue(std::string_view picture, std::function<picture::V
 
 void DisplayString::redisplay() {
     if (m_picture && m_read) {
-        setText(QString::fromStdString(m_picture->format(m_read())).trimmed());
+        const std::optional<picture::Value> value = m_read();
+        setText(
+            QString::fromStdString(value ? m_picture->format(*value) : m_picture->overflowSign()).trimmed());
     }
 }
 

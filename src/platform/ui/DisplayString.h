@@ -26,11 +26,14 @@ public:
     void setPointSize(int points);
     // Shows `read()` through `picture` at every redisplay; false when the code is no picture.
     bool bindValue(std::string_view picture, std::function<picture::Value()> read);
+    // The same for a figure that may not fit its field: no value shows the picture's
+    // overflow sign, never what was shown before.
+    bool bindFigure(std::string_view picture, std::function<std::optional<picture::Value>()> read);
     void redisplay();
 
 private:
     std::optional<picture::Picture> m_picture;
-    std::function<picture::Value()> m_read;
+    std::function<std::optional<picture::Value>()> m_read;
 };
 
 } // namespace fund::ui
