@@ -22,6 +22,9 @@ struct FormDefinition {
     std::string insertTitle;
     std::string changeTitle;
     bool confirmsDelete = false;
+    // The question a delete asks first, naming the record in the buffer (UTF-8); "No" is its
+    // default. Empty for a form that asks message 32 or nothing.
+    std::function<std::string(store::ThreadState&)> deleteQuestion;
     int dittoKey = 0;             // a KeyCode; 0 for none
     std::vector<int> dittoFields; // fields of the record the ditto key recalls
     // Prepares a new record before the window opens; false ends the form (the two client

@@ -79,6 +79,10 @@ bool FormEngine::open() {
             m_form.response = store::RequestCancelled;
             return false;
         }
+        if (m_definition.deleteQuestion && !deleteConfirmed()) {
+            m_form.response = store::RequestCancelled;
+            return false;
+        }
         for (;;) {
             m_host.setWaitCursor(true);
             const int result = m_definition.deleteRecord ? m_definition.deleteRecord(m_state)
@@ -101,6 +105,12 @@ bool FormEngine::open() {
 
     m_form.windowOpened = true;
     return true;
+}
+
+bool FormEngine::deleteConfirmed() {
+    const ui::MessageBoxDeclaration box{"Удаление записи", ui::Icon::Question, ui::Yes | ui::No, ui::No,
+                                        m_definition.deleteQuestion(m_state)};
+    return ui::messageService().show(box) == ui::Yes;
 }
 
 std::string FormEngine::title() const {

@@ -58,6 +58,7 @@ public:
     const FormDefinition& definition() const { return m_definition; }
 
 private:
+    bool deleteConfirmed(); // the form's own delete question, "No" by default
     void saveInsert();
     void saveChange();
     // The record was deleted by another station: message 40, then add it anew or leave.

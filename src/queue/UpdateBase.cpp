@@ -3,6 +3,7 @@
 #include "platform/driver/File.h"
 #include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
+#include "queue/ClientDeleteQuestion.h"
 #include "queue/NumberNewClient.h"
 #include "reference/BrowseRegion.h"
 #include "store/ThreadState.h"
@@ -209,6 +210,7 @@ engines::FormWindowDeclaration UpdateBaseDeclaration() {
     declaration.definition.insertTitle = "Добавить запись";
     declaration.definition.changeTitle = "Изменить запись";
     declaration.definition.confirmsDelete = false;
+    declaration.definition.deleteQuestion = ClientDeleteQuestion;
     declaration.definition.dittoKey = ui::KeyCode::CtrlBackquote;
     declaration.fields = fields();
     for (const FormFieldDeclaration& f : declaration.fields) {

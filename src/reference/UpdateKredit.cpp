@@ -13,6 +13,9 @@ engines::FormWindowDeclaration UpdateKreditDeclaration() {
     declaration.definition.insertTitle = "Добавить запись";
     declaration.definition.changeTitle = "Изменить запись";
     declaration.definition.confirmsDelete = false;
+    declaration.definition.deleteQuestion = [](store::ThreadState& s) {
+        return "Удалить кредит " + s.KRE.KREDIT.value().toString() + "?";
+    };
     declaration.definition.dittoKey = ui::KeyCode::CtrlBackquote;
     declaration.definition.dittoFields = {0};
     declaration.label = QStringLiteral("UpdateKredit");

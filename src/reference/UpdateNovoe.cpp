@@ -92,6 +92,9 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
     declaration.definition.insertTitle = "Добавить запись";
     declaration.definition.changeTitle = "Изменить запись";
     declaration.definition.confirmsDelete = false;
+    declaration.definition.deleteQuestion = [](store::ThreadState& s) {
+        return "Удалить дом «" + s.NOV.NASVANIE.utf8() + "», этаж " + std::to_string(int{s.NOV.ETAG}) + "?";
+    };
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     for (int field = floorField; field < builtField + 2 * rooms; ++field) {
         declaration.definition.dittoFields.push_back(field); // the texts have none

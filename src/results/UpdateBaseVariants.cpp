@@ -11,6 +11,7 @@
 #include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowModal.h"
+#include "queue/ClientDeleteQuestion.h"
 #include "queue/NumberNewClient.h"
 #include "results/UpdateVariant.h"
 #include "store/ThreadState.h"
@@ -48,7 +49,7 @@ UpdateBaseVariants::UpdateBaseVariants(store::ThreadState& state, QWidget* paren
     form.procedure = store::Procedure::UpdateBaseVariants;
     form.insertTitle = fund::text::Tr::tr("Adding a Base Record");
     form.changeTitle = "Отобрать вариант";
-    form.confirmsDelete = true;
+    form.deleteQuestion = queue::ClientDeleteQuestion;
     // a new client is numbered and added before the window opens, as in the client form
     form.prime = [this](store::ThreadState& s) {
         m_addedPosition = queue::NumberNewClient(s);

@@ -49,6 +49,12 @@ engines::FormWindowDeclaration UpdatePodborDeclaration() {
     declaration.definition.file = store::FileId::Podbor;
     declaration.definition.procedure = store::Procedure::UpdatePodbor;
     declaration.definition.confirmsDelete = false;
+    declaration.definition.deleteQuestion = [](store::ThreadState& s) {
+        const store::Podbor& pair = s.POD;
+        return "Удалить пару № " + pair.N.value().toString() + ": № " + pair.NUM1.value().toString() + " " +
+               pair.NOM1.utf8() + " " + pair.PRENOM1.utf8() + " и № " + pair.NUM2.value().toString() + " " +
+               pair.NOM2.utf8() + " " + pair.PRENOM2.utf8() + "?";
+    };
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     declaration.definition.deleteRecord = DeletePair;
     declaration.label = QStringLiteral("UpdatePodbor");

@@ -18,6 +18,10 @@ engines::FormWindowDeclaration UpdateVariantDeclaration() {
     declaration.definition.insertTitle = fund::text::Tr::tr("Adding a Variant Record");
     declaration.definition.changeTitle = fund::text::Tr::tr("Changing a Variant Record");
     declaration.definition.confirmsDelete = false;
+    declaration.definition.deleteQuestion = [](store::ThreadState& s) {
+        return "Удалить вариант клиента № " + s.VAR.NUM.value().toString() + ": дом «" + s.VAR.NASVANIE.utf8() +
+               "»?";
+    };
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     declaration.definition.dittoFields = {NUM, NASVANIE, CENAM2};
     declaration.label = QStringLiteral("UpdateVariant");

@@ -265,6 +265,7 @@ TEST_F(OperatorRoad, FromTheReferenceFilesToABookedApartmentAndBack) {
     EXPECT_TRUE(printedPairs.contains(QStringLiteral("Андреев")));
     EXPECT_TRUE(printedPairs.contains(QStringLiteral("Борисова")));
 
+    messages.answer(ui::Yes);
     press(pairs, "DELETE:3"); // pair 1: Андреев receives Борисова's apartment
     EXPECT_EQ(e2e::rows(pairs, 3), (Strings{"2|2|1"}));
     andreev = clientOnDisk(1);
@@ -294,6 +295,7 @@ TEST_F(OperatorRoad, FromTheReferenceFilesToABookedApartmentAndBack) {
         narrowed = true;
         press(form, "OK");
     });
+    messages.answer(ui::Yes);
     press(variants, "CHANGE:3"); // Выбрать варианта для клиента
     ASSERT_TRUE(narrowed);
     EXPECT_EQ(variantsOnDisk(3), (Strings{"Дом на Садовой"}));
@@ -316,7 +318,7 @@ TEST_F(OperatorRoad, FromTheReferenceFilesToABookedApartmentAndBack) {
     EXPECT_EQ(clientOnDisk(3).now, 1);
     EXPECT_TRUE(variantsOnDisk(3).empty());
     EXPECT_EQ(variants->variants().page().count(), 0);
-    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().size(), 2u); // the two delete questions, and nothing else
 }
 
 } // namespace

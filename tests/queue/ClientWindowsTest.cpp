@@ -956,14 +956,23 @@ TEST_F(ClientWindows, BlankDistrictOfANewClientIsPickedOrLeftBlank) {
     }
 }
 
-TEST_F(ClientWindows, DeletingAClientDeletesItsVariantsWithoutAQuestion) {
+TEST_F(ClientWindows, DeletingAClientAsksNamingItAndItsVariantsWithNoAsTheDefault) {
     addClients({client(1, "Иванов", 100), client(2, "Петров", 200)});
     addVariants(1, 2);
     addVariants(2, 1);
     BrowseWindow* window = openClientList();
     ASSERT_NE(window, nullptr);
+    press(window, "DELETE:3"); // the default answer keeps everything
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const ui::MessageBoxDeclaration& box = messages.shown().front();
+    EXPECT_EQ(box.defaultButton, ui::No);
+    EXPECT_NE(box.text.find("№ 1 Иванов"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("варианты"), std::string::npos) << box.text;
+    EXPECT_EQ(numbers(window), (Strings{"1", "2"}));
+    EXPECT_EQ(variantOwners(), (std::vector<int>{1, 1, 2}));
+
+    messages.answer(ui::Yes);
     press(window, "DELETE:3");
-    EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(numbers(window), (Strings{"2"}));
     EXPECT_EQ(variantOwners(), (std::vector<int>{2}));
     EXPECT_EQ(clientsOnDisk().size(), 1u);

@@ -242,6 +242,25 @@ TEST_F(NovoeWindows, ListsEachFloorOfABuildingOnTwoLinesInNameAndFloorOrder) {
     EXPECT_EQ(highlightedName(window), "Солнечный");
 }
 
+TEST_F(NovoeWindows, DeletingAFloorAsksNamingTheBuildingAndFloorAndNoKeepsIt) {
+    addBuilding({"Солнечный", "Советский", "ул. Гвардейская, 5", 0, 2, {}, {}});
+    addBuilding({"Солнечный", "Советский", "ул. Гвардейская, 5", 0, 9, {}, {}});
+    BrowseWindow* window = openNewBuildings();
+    ASSERT_NE(window, nullptr);
+    auto* deleteButton = window->findChild<ui::PushButton*>(QStringLiteral("DELETE:3"));
+    deleteButton->click(); // the default answer
+    settle();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().front().text, "Удалить дом «Солнечный», этаж 2?");
+    EXPECT_EQ(window->engine().page().count(), 2);
+
+    messages.answer(ui::Yes);
+    deleteButton->click();
+    settle();
+    ASSERT_EQ(window->engine().page().count(), 1);
+    EXPECT_EQ(row(window, 1)[4], "9");
+}
+
 TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
     BrowseWindow* window = openNewBuildings();
     ASSERT_NE(window, nullptr);

@@ -149,7 +149,7 @@ protected:
     }
 };
 
-TEST_F(ReferenceWindows, CreditAmountsAreAddedChangedAndDeletedWithoutAQuestion) {
+TEST_F(ReferenceWindows, CreditAmountsAreAddedChangedAndDeletedAfterAQuestionNamingTheAmount) {
     BrowseWindow* window = openFromMenu(FrameItem::Kredit, QStringLiteral("BrowseKredit"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Кредит"));
@@ -181,8 +181,10 @@ TEST_F(ReferenceWindows, CreditAmountsAreAddedChangedAndDeletedWithoutAQuestion)
     EXPECT_EQ(rows(window), (Strings{"1200000", "2000000"}));
     EXPECT_EQ(highlighted(window), "2000000");
 
+    messages.answer(ui::Yes);
     press(window, "DELETE:3");
-    EXPECT_TRUE(messages.shown().empty()); // no question
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().front().text, "Удалить кредит 2000000?");
     EXPECT_EQ(rows(window), (Strings{"1200000"}));
 
     press(window, "CLOSE");

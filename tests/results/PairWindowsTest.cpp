@@ -278,6 +278,9 @@ TEST_F(PairWindows, DeletingAPairFreesOnlyTheSidesNoRemainingPairHolds) {
     // flags and is not even rewritten; client 2 hands over nowhere else
     HeldClient held1(dir.path(), 1);
     HeldClient held2(dir.path(), 2);
+    for (int i = 0; i < 3; ++i) {
+        messages.answer(ui::Yes);
+    }
     press(window, "DELETE:3");
     EXPECT_EQ(pairsOnDisk(), (std::vector<std::string>{"2:1-3", "3:2-1"}));
     EXPECT_EQ(flagsOf(1), (Flags{1, 1}));
@@ -296,7 +299,8 @@ TEST_F(PairWindows, DeletingAPairFreesOnlyTheSidesNoRemainingPairHolds) {
     EXPECT_TRUE(pairsOnDisk().empty());
     EXPECT_TRUE(rows(window).empty());
     EXPECT_FALSE(button(window, "DELETE:3")->isEnabled());
-    EXPECT_TRUE(messages.shown().empty()); // no question before deleting
+    ASSERT_EQ(messages.shown().size(), 3u); // one question before each deletion
+    EXPECT_EQ(messages.shown()[0].text.rfind("Удалить пару № 1: № 1 ", 0), 0u) << messages.shown()[0].text;
 }
 
 TEST_F(PairWindows, APairOfOneClientWithItselfClearsBothFlags) {
@@ -305,6 +309,7 @@ TEST_F(PairWindows, APairOfOneClientWithItselfClearsBothFlags) {
     addPair(1, 7, 7);
     BrowseWindow* window = openPairList();
     ASSERT_NE(window, nullptr);
+    messages.answer(ui::Yes);
     QTest::keyClick(window->listBox(), Qt::Key_Delete); // the key reaches the Delete button too
     settle();
     EXPECT_EQ(flagsOf(7), (Flags{0, 0}));
@@ -319,6 +324,7 @@ TEST_F(PairWindows, AClientWhoseFlagIsAlreadyClearIsNotRewritten) {
     BrowseWindow* window = openPairList();
     ASSERT_NE(window, nullptr);
     HeldClient held(dir.path(), 9);
+    messages.answer(ui::Yes);
     press(window, "DELETE:3");
     EXPECT_EQ(flagsOf(8), (Flags{0, 0}));
     EXPECT_TRUE(held.savesCleanly());
@@ -415,12 +421,13 @@ TEST_F(PairWindows, AFailedDeletionLeavesFlagsAndPairAsTheyWereUntilARetrySuccee
 
     // the flags are rewritten and the pair deleted, then the commit fails: all of it rolls back
     driver::injectFault(connection, driver::Operation::Commit, 1, driver::ErrorCode::FileSystemError);
+    messages.answer(ui::Yes);
     messages.answer(ui::Ok);
     messages.answer(ui::No);
     press(window, "DELETE:3");
-    ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[0].title, "Delete Operation Error");
-    EXPECT_EQ(messages.shown()[1].title, "Record Update Error"); // no retry wanted
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_EQ(messages.shown()[1].title, "Delete Operation Error");
+    EXPECT_EQ(messages.shown()[2].title, "Record Update Error"); // no retry wanted
     EXPECT_EQ(pairsOnDisk(), (std::vector<std::string>{"1:1-2"}));
     EXPECT_EQ(flagsOf(1), (Flags{1, 0}));
     EXPECT_EQ(flagsOf(2), (Flags{0, 1}));
@@ -429,12 +436,13 @@ TEST_F(PairWindows, AFailedDeletionLeavesFlagsAndPairAsTheyWereUntilARetrySuccee
     // a failing client rewrite, then Yes: the retry deletes the pair and frees both
     messages.reset();
     driver::injectFault(connection, driver::Operation::Rewrite, 2, driver::ErrorCode::FileSystemError);
+    messages.answer(ui::Yes);
     messages.answer(ui::Ok);
     messages.answer(ui::Yes);
     press(window, "DELETE:3");
-    ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[0].title, "Update Operation Error");
-    EXPECT_EQ(messages.shown()[1].title, "Record Update Error");
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_EQ(messages.shown()[1].title, "Update Operation Error");
+    EXPECT_EQ(messages.shown()[2].title, "Record Update Error");
     EXPECT_TRUE(pairsOnDisk().empty());
     EXPECT_EQ(flagsOf(1), (Flags{0, 0}));
     EXPECT_EQ(flagsOf(2), (Flags{0, 0}));

@@ -269,13 +269,15 @@ TEST_F(VariantWindows, AVariantDeletedInTheFormLeavesTheOtherOneToBookAndPrint) 
         settle();
         title = form->windowTitle();
         inForm = column(list(form, "BROWSE:2"), 0);
-        click(form, "DELETE:3"); // the highlighted first one, at once
+        click(form, "DELETE:3"); // the highlighted first one, after naming it
         click(form, "OK");
     });
+    messages.answer(ui::Yes);
     click(w, "CHANGE:3");
     EXPECT_EQ(title, QStringLiteral("Отобрать вариант"));
     EXPECT_EQ(inForm, (Strings{"Заречный", "Северный"}));
-    EXPECT_TRUE(messages.shown().empty()) << "deleting a variant asks nothing";
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().front().text, "Удалить вариант клиента № 1: дом «Заречный»?");
     EXPECT_EQ(data.variantsOf(1), (Strings{"Северный"}));
     EXPECT_EQ(variants(w), (Strings{"Северный"}));
     EXPECT_EQ(w->clientChoice().NASVANIE.utf8(), "Северный") << "the return captured the remaining one";
@@ -381,8 +383,10 @@ TEST_F(VariantWindows, DeletedVariantsStayDeletedAfterCancelAndANewOneCarriesThe
         click(form, "DELETE:3");
         click(form, "CANCEL");
     });
+    messages.answer(ui::Yes);
+    messages.answer(ui::Yes);
     click(w, "CHANGE:3");
-    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(data.variantsOf(7), (Strings{"Южный"}));
     EXPECT_EQ(variants(w), (Strings{"Южный"}));
 
@@ -483,11 +487,11 @@ TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVar
     EXPECT_FALSE(data.clientExists(8)) << "cancelling takes it away again";
 
     selectClient(w, "7");
-    messages.answer(ui::Ok);
+    messages.answer(ui::Yes);
     QTest::keyClick(list(w, "BROWSE:1"), Qt::Key_Delete);
     settle();
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown().front().title, "Confirm Delete");
+    EXPECT_EQ(messages.shown().front().text.rfind("Удалить клиента № 7 ", 0), 0u) << messages.shown().front().text;
     EXPECT_FALSE(data.clientExists(7));
     EXPECT_TRUE(data.variantsOf(7).empty());
     EXPECT_EQ(clients(w), (Strings{"1"}));
