@@ -730,6 +730,10 @@ void BrowseEngine::checkForChanges() {
     }
 }
 
+void BrowseEngine::changesSeen() {
+    m_seenChanges = m_file.changeCounter();
+}
+
 void BrowseEngine::ownButton(const std::function<void()>& action) {
     if (ignoresEvents() || m_inForm) {
         return; // events still queued when the window closed or a read failed, or the list waits for its form

@@ -58,6 +58,9 @@ public:
     // A tick of the window's watch timer: when another connection or program has changed the
     // file since the last look, the page is read again as on GainFocus.
     void checkForChanges();
+    // The page was just rebuilt after this window's own change: the watch is not to read it
+    // again, which would also select the highlighted record anew.
+    void changesSeen();
     // The clock the locator's pause is measured on, in milliseconds (tests set their own).
     void setClock(std::function<std::int64_t()> milliseconds) { m_clock = std::move(milliseconds); }
     // The typed text the locator has found so far (Windows-1251).

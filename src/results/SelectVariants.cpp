@@ -249,6 +249,7 @@ void SelectVariants::takeVariant() {
         reports::ReportNewContract(m_state);
     }
     clients().RebuildPage(engines::RebuildMode::FromPage);
+    clients().changesSeen();
     // a second press needs the client selected again, which captures the new state
     m_take->setEnabled(false);
 }
