@@ -62,7 +62,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
     // both are normally open already through the client list
     store::FileUse buildingUse(state, FileId::Novoe);
     store::FileUse variantUse(state, FileId::Variant);
-    MatchingRun run(state, {FileId::Variant});
+    MatchingRun run(state, "MatchNewHousing", {FileId::Variant});
     if (!run.begin()) {
         return 1;
     }

@@ -223,7 +223,7 @@ int MatchPairs(store::ThreadState& state) {
 
 int MatchPairs(store::ThreadState& state, std::size_t& added) {
     added = 0;
-    MatchingRun run(state, {FileId::Base, FileId::Podbor});
+    MatchingRun run(state, "MatchPairs", {FileId::Base, FileId::Podbor});
     if (!run.begin()) {
         return 1;
     }

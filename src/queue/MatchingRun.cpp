@@ -11,9 +11,9 @@ namespace fund::queue {
 
 using store::FileId;
 
-MatchingRun::MatchingRun(store::ThreadState& state, std::initializer_list<FileId> written)
-    : m_state(state), m_written(written), m_base(state.BAS), m_pair(state.POD), m_variant(state.VAR),
-      m_building(state.NOV) {}
+MatchingRun::MatchingRun(store::ThreadState& state, std::string name, std::initializer_list<FileId> written)
+    : m_state(state), m_actor(state, std::move(name), store::Detail::Summary), m_written(written),
+      m_base(state.BAS), m_pair(state.POD), m_variant(state.VAR), m_building(state.NOV) {}
 
 MatchingRun::~MatchingRun() {
     if (m_state.connection().inTransaction()) {
@@ -38,7 +38,7 @@ MatchingRun::~MatchingRun() {
 }
 
 bool MatchingRun::begin() {
-    std::array<driver::File*, 6> files{};
+    std::array<driver::File*, store::allFiles.size()> files{};
     std::size_t count = 0;
     for (FileId id : m_written) {
         files[count++] = &m_state.file(id);

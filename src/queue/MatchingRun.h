@@ -4,6 +4,7 @@
 // one transaction over the files the run writes, and every failure rolled back and
 // reported with a standard message.
 
+#include "store/ChangeLog.h"
 #include "store/FileId.h"
 #include "store/Records.h"
 
@@ -29,7 +30,8 @@ inline constexpr int MatchingTransactionSeconds = 2;
 class MatchingRun {
 public:
     // `written`: the files the run changes; the first names the transaction in messages.
-    MatchingRun(store::ThreadState& state, std::initializer_list<store::FileId> written);
+    // `name` is the run's in the change log, which gets one entry for the whole run.
+    MatchingRun(store::ThreadState& state, std::string name, std::initializer_list<store::FileId> written);
     // Rolls back what was not committed and gives the caller its buffers back, the
     // Base buffer re-read so that it shows what the run did to that client.
     ~MatchingRun();
@@ -53,6 +55,7 @@ public:
 
 private:
     store::ThreadState& m_state;
+    store::ActorScope m_actor;
     std::vector<store::FileId> m_written;
     std::vector<driver::File*> m_scanned;
     bool m_readFailed = false;

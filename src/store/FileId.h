@@ -5,10 +5,12 @@
 
 namespace fund::store {
 
-enum class FileId { Base, Variant, Novoe, Region, Kredit, Podbor };
+// Zhurnal, the change log, is written only by the store's hook, never by a window.
+enum class FileId { Base, Variant, Novoe, Region, Kredit, Podbor, Zhurnal };
 
-inline constexpr std::array<FileId, 6> allFiles = {FileId::Base,   FileId::Variant, FileId::Novoe,
-                                                   FileId::Region, FileId::Kredit,  FileId::Podbor};
+inline constexpr std::array<FileId, 7> allFiles = {FileId::Base,   FileId::Variant, FileId::Novoe,
+                                                   FileId::Region, FileId::Kredit,  FileId::Podbor,
+                                                   FileId::Zhurnal};
 
 // "Base", "Variant" ...: the file's label in messages.
 std::string_view fileLabel(FileId id);

@@ -54,6 +54,8 @@ int guardKey(FileId file) {
         return Kredit::KRE_KEY;
     case FileId::Podbor:
         return Podbor::N_KEY;
+    case FileId::Zhurnal:
+        return Zhurnal::NOMER_KEY;
     }
     return 0;
 }

@@ -124,8 +124,34 @@ std::span<const FileId> filesOf(Procedure procedure) {
     return {};
 }
 
+std::string_view procedureName(Procedure procedure) {
+    switch (procedure) {
+    case Procedure::BrowseBase: return "BrowseBase";
+    case Procedure::UpdateBase: return "UpdateBase";
+    case Procedure::BrowsePodbor: return "BrowsePodbor";
+    case Procedure::UpdatePodbor: return "UpdatePodbor";
+    case Procedure::ReportPodbor: return "ReportPodbor";
+    case Procedure::BrowseKredit: return "BrowseKredit";
+    case Procedure::UpdateKredit: return "UpdateKredit";
+    case Procedure::BrowseRegion: return "BrowseRegion";
+    case Procedure::UpdateRegion: return "UpdateRegion";
+    case Procedure::BrowseNovoe: return "BrowseNovoe";
+    case Procedure::UpdateNovoe: return "UpdateNovoe";
+    case Procedure::SelectVariants: return "SelectVariants";
+    case Procedure::UpdateBaseVariants: return "UpdateBaseVariants";
+    case Procedure::UpdateVariant: return "UpdateVariant";
+    case Procedure::ReportQueue: return "ReportQueue";
+    case Procedure::ReportContract: return "ReportContract";
+    case Procedure::ReportNewContract: return "ReportNewContract";
+    }
+    return {};
+}
+
 ProcedureFiles::ProcedureFiles(ThreadState& state, Procedure procedure)
-    : ProcedureFiles(state, filesOf(procedure)) {}
+    : ProcedureFiles(state, filesOf(procedure)) {
+    m_state.changeLog().pushActor(std::string(procedureName(procedure)), Detail::EveryChange);
+    m_acts = true;
+}
 
 ProcedureFiles::ProcedureFiles(ThreadState& state, std::span<const FileId> files)
     : m_state(state), m_files(files) {
@@ -153,6 +179,9 @@ void ProcedureFiles::open() {
 }
 
 ProcedureFiles::~ProcedureFiles() {
+    if (m_acts) {
+        m_state.changeLog().popActor();
+    }
     if (!m_holds) {
         return;
     }

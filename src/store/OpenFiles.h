@@ -6,6 +6,7 @@
 #include "store/FileId.h"
 
 #include <span>
+#include <string_view>
 
 namespace fund::store {
 
@@ -38,10 +39,13 @@ enum class Procedure {
 };
 
 std::span<const FileId> filesOf(Procedure procedure);
+// "BrowseBase", "UpdateBase"...: who a change-log entry names for a procedure's changes.
+std::string_view procedureName(Procedure procedure);
 
 // The opening protocol on construction (each file opened by the first user on this
 // thread), the closing protocol on destruction (closed by the last). Held by the
-// procedure for its lifetime.
+// procedure for its lifetime; while it is held, the procedure is the actor of the
+// thread's changes.
 class ProcedureFiles {
 public:
     ProcedureFiles(ThreadState& state, Procedure procedure);
@@ -56,6 +60,7 @@ private:
     ThreadState& m_state;
     std::span<const FileId> m_files;
     bool m_holds = false;
+    bool m_acts = false;
 };
 
 // One use of a file outside a procedure's protocol (the deletion of a client opens

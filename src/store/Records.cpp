@@ -160,6 +160,28 @@ const driver::FileDeclaration& Podbor::declaration() {
     return s;
 }
 
+const std::vector<FieldBinding<Zhurnal>>& Zhurnal::bindings() {
+    static const std::vector<FieldBinding<Zhurnal>> b = {
+        FUND_FIELD(Zhurnal, NOMER),    FUND_FIELD(Zhurnal, DATA),     FUND_FIELD(Zhurnal, VREMYA),
+        FUND_FIELD(Zhurnal, HOST),     FUND_FIELD(Zhurnal, OPERATOR), FUND_FIELD(Zhurnal, ACTOR),
+        FUND_FIELD(Zhurnal, FILE),     FUND_FIELD(Zhurnal, ACTION),   FUND_FIELD(Zhurnal, RECNO),
+        FUND_FIELD(Zhurnal, NUM),      FUND_FIELD(Zhurnal, NUM2),     FUND_FIELD(Zhurnal, N),
+        FUND_FIELD(Zhurnal, NASVANIE), FUND_FIELD(Zhurnal, ETAG),     FUND_FIELD(Zhurnal, POLYA),
+        FUND_FIELD(Zhurnal, POZ1),     FUND_FIELD(Zhurnal, POZ2),     FUND_FIELD(Zhurnal, IZMEN),
+        FUND_FIELD(Zhurnal, HASH)};
+    return b;
+}
+
+const driver::FileDeclaration& Zhurnal::declaration() {
+    static const driver::FileDeclaration s = [] {
+        const auto fields = fieldDeclarations<Zhurnal>();
+        return makeDeclaration<Zhurnal>("Zhurnal", "ZHU", "ZHURNAL",
+                                        {key("NOMER_KEY", {{f(fields, "NOMER")}}, true),
+                                         key("NUM_KEY", {{f(fields, "NUM")}, {f(fields, "NOMER")}})});
+    }();
+    return s;
+}
+
 #undef FUND_FIELD
 
 } // namespace fund::store

@@ -143,4 +143,34 @@ struct Podbor final : BoundRecord<Podbor> {
     static const driver::FileDeclaration& declaration();
 };
 
+// One entry of the change log: who changed which record how, chained to the entry before
+// it by HASH so that an entry edited or removed outside the program is found.
+struct Zhurnal final : BoundRecord<Zhurnal> {
+    DecimalField<12, 0> NOMER; // 1, 2, 3... in commit order
+    Date DATA;                 // local date of the change
+    FixedString<12> VREMYA;    // local time, "HH:MM:SS.zzz"
+    FixedString<40> HOST;      // workstation
+    FixedString<40> OPERATOR;  // desktop user
+    FixedString<40> ACTOR;     // the window or run that made the change
+    FixedString<10> FILE;      // "Base", "Podbor"...
+    FixedString<8> ACTION;     // "add", "rewrite", "delete", "run"
+    DecimalField<18, 0> RECNO; // the record's identity in its file
+    DecimalField<5, 0> NUM;    // client (first client of a pair)
+    DecimalField<5, 0> NUM2;   // second client of a pair
+    DecimalField<5, 0> N;      // pair number
+    FixedString<20> NASVANIE;  // building
+    Byte ETAG = 0;             // floor
+    FixedString<200> POLYA;    // the changed fields, " KREDIT SKREDIT "
+    DecimalField<7, 0> POZ1;   // client's place in the queue before (0: not in it)
+    DecimalField<7, 0> POZ2;   // and after
+    FixedString<16000> IZMEN;  // one line per field: label, old, new (tab-separated)
+    FixedString<64> HASH;      // SHA-256 over this entry and the previous HASH, hex
+
+    static constexpr int NOMER_KEY = 0;
+    static constexpr int NUM_KEY = 1;
+
+    static const std::vector<FieldBinding<Zhurnal>>& bindings();
+    static const driver::FileDeclaration& declaration();
+};
+
 } // namespace fund::store

@@ -17,6 +17,9 @@ ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::mo
         std::make_unique<driver::File>(m_connection, Kredit::declaration(), KRE);
     m_files[static_cast<std::size_t>(FileId::Podbor)] =
         std::make_unique<driver::File>(m_connection, Podbor::declaration(), POD);
+    m_files[static_cast<std::size_t>(FileId::Zhurnal)] =
+        std::make_unique<driver::File>(m_connection, Zhurnal::declaration(), ZHU);
+    m_connection.setObserver(&m_changeLog);
     for (FileId id : allFiles) {
         registerFields(id);
     }
@@ -42,6 +45,8 @@ void ThreadState::registerFields(FileId id) {
 
 // Files close before the connection they are attached to.
 ThreadState::~ThreadState() {
+    m_connection.rollback(); // an unfinished change is undone, and its entries with it
+    m_connection.setObserver(nullptr);
     for (auto& f : m_files) {
         f.reset();
     }
@@ -52,12 +57,14 @@ driver::RecordBuffer& ThreadState::buffer(FileId id) {
 }
 
 std::string_view fileLabel(FileId id) {
-    constexpr std::string_view labels[] = {"Base", "Variant", "Novoe", "Region", "Kredit", "Podbor"};
+    constexpr std::string_view labels[] = {"Base",   "Variant", "Novoe",  "Region",
+                                           "Kredit", "Podbor",  "Zhurnal"};
     return labels[static_cast<std::size_t>(id)];
 }
 
 std::string_view diskName(FileId id) {
-    constexpr std::string_view names[] = {"BASE", "VARIANT", "NOVOE", "REGION", "KREDIT", "PODBOR"};
+    constexpr std::string_view names[] = {"BASE",   "VARIANT", "NOVOE",  "REGION",
+                                          "KREDIT", "PODBOR",  "ZHURNAL"};
     return names[static_cast<std::size_t>(id)];
 }
 

@@ -8,6 +8,7 @@
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
 #include "platform/expr/Scope.h"
+#include "store/ChangeLog.h"
 #include "store/FileId.h"
 #include "store/Records.h"
 
@@ -33,6 +34,9 @@ public:
 
     int& openCount(FileId id) { return m_openCounts[static_cast<std::size_t>(id)]; }
 
+    // The hook that logs every change made on this thread.
+    ChangeLog& changeLog() { return m_changeLog; }
+
     // Record buffers, one per file, cleared at start.
     Base BAS;
     Variant VAR;
@@ -40,6 +44,7 @@ public:
     Region REG;
     Kredit KRE;
     Podbor POD;
+    Zhurnal ZHU; // the change log's writer uses it; read the log on a thread of its own
 
     // Request handed to a list or form: 0 none, 1 Insert, 2 Change, 3 Delete, 4 Select.
     int CallRequest = 0;
@@ -56,8 +61,9 @@ private:
     void registerFields(FileId id);
 
     driver::Connection m_connection;
-    std::array<std::unique_ptr<driver::File>, 6> m_files;
-    std::array<int, 6> m_openCounts{};
+    std::array<std::unique_ptr<driver::File>, allFiles.size()> m_files;
+    std::array<int, allFiles.size()> m_openCounts{};
+    ChangeLog m_changeLog{*this};
 };
 
 enum Request : int { NoRequest = 0, InsertRecord = 1, ChangeRecord = 2, DeleteRecord = 3, SelectRecord = 4 };

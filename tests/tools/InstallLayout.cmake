@@ -11,7 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(expected
-  bin/housingfund bin/housingfund-launch bin/housingfund-demo bin/housingfund-backup
+  bin/housingfund bin/housingfund-launch bin/housingfund-demo bin/housingfund-backup bin/housingfund-journal
   share/applications/housingfund.desktop
   share/icons/hicolor/scalable/apps/housingfund.svg
   share/doc/housingfund/README.md share/doc/housingfund/data-files.md

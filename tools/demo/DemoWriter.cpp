@@ -2,6 +2,7 @@
 
 #include "DemoSample.h"
 #include "platform/driver/Connection.h"
+#include "store/ChangeLog.h"
 #include "store/Guarded.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
@@ -47,6 +48,7 @@ bool addAll(store::ThreadState& state, FileId id, Rec& buffer, const std::vector
 
 bool fill(store::ThreadState& state, const DemoSample& sample, std::string& error) {
     const store::ProcedureFiles files(state, store::allFiles);
+    const store::ActorScope actor(state, "housingfund-demo", store::Detail::Summary);
     std::vector<driver::File*> all;
     for (FileId id : store::allFiles) {
         all.push_back(&state.file(id));

@@ -174,6 +174,81 @@ bool Connection::inTransaction() const {
     return sqlite3_get_autocommit(m_impl->db) == 0;
 }
 
+void Connection::setObserver(ChangeObserver* observer) {
+    m_impl->observer = observer;
+}
+
+ChangeObserver* Connection::observer() const {
+    return m_impl->observer;
+}
+
+bool Connection::Impl::beginLocked(std::vector<std::pair<std::string, std::string>> locks, int timeoutMs) {
+    // Taking the write locks in one fixed order keeps two connections that lock the same
+    // files from waiting on each other until both time out.
+    std::sort(locks.begin(), locks.end());
+    locks.erase(std::unique(locks.begin(), locks.end()), locks.end());
+    if (observer != nullptr) {
+        // Every observed writer takes this one first, so it also orders what they record.
+        File* lead = observer->prepareWrite();
+        if (lead == nullptr) {
+            return false;
+        }
+        const File::Impl& f = lead->impl();
+        locks.erase(
+            std::remove_if(locks.begin(), locks.end(), [&](const auto& l) { return l.first == f.alias; }),
+            locks.end());
+        locks.insert(locks.begin(), {f.alias, f.schema.lockSql(f.alias)});
+    }
+    if (exec("BEGIN") != SQLITE_OK) {
+        failSqlite();
+        return false;
+    }
+    useBusyWait(std::max(timeoutMs, 0));
+    for (const auto& [alias, sql] : locks) {
+        if (exec(sql) != SQLITE_OK) {
+            failSqlite();
+            exec("ROLLBACK");
+            restoreBusyWait();
+            detachUnused();
+            return false;
+        }
+    }
+    restoreBusyWait();
+    succeed();
+    return true;
+}
+
+bool Connection::Impl::commitObserved() {
+    if (observer != nullptr && sqlite3_get_autocommit(db) == 0 && !observer->committing()) {
+        const ErrorState failed = error;
+        rollbackObserved();
+        error = failed;
+        return false;
+    }
+    if (exec("COMMIT") != SQLITE_OK) {
+        failSqlite();
+        return false;
+    }
+    ++generation;
+    noteProcessCommit();
+    detachUnused();
+    succeed();
+    return true;
+}
+
+void Connection::Impl::rollbackObserved() {
+    if (sqlite3_get_autocommit(db) == 0 && exec("ROLLBACK") != SQLITE_OK) {
+        failSqlite();
+        return;
+    }
+    if (observer != nullptr) {
+        observer->rolledBack();
+    }
+    ++generation;
+    detachUnused();
+    succeed();
+}
+
 void Connection::beginTransaction(std::span<File* const> files, int timeoutSeconds) {
     Impl& c = *m_impl;
     if (c.injected(Operation::BeginTransaction)) {
@@ -190,27 +265,7 @@ void Connection::beginTransaction(std::span<File* const> files, int timeoutSecon
         }
         locks.emplace_back(file->impl().alias, file->impl().schema.lockSql(file->impl().alias));
     }
-    // Taking the write locks in one fixed order keeps two connections that lock the same
-    // files from waiting on each other until both time out.
-    std::sort(locks.begin(), locks.end());
-    locks.erase(std::unique(locks.begin(), locks.end()), locks.end());
-
-    if (c.exec("BEGIN") != SQLITE_OK) {
-        c.failSqlite();
-        return;
-    }
-    c.useBusyWait(std::max(timeoutSeconds, 0) * 1000);
-    for (const auto& [alias, sql] : locks) {
-        if (c.exec(sql) != SQLITE_OK) {
-            c.failSqlite();
-            c.exec("ROLLBACK");
-            c.restoreBusyWait();
-            c.detachUnused();
-            return;
-        }
-    }
-    c.restoreBusyWait();
-    c.succeed();
+    c.beginLocked(std::move(locks), std::max(timeoutSeconds, 0) * 1000);
 }
 
 void Connection::commit() {
@@ -218,25 +273,11 @@ void Connection::commit() {
     if (c.injected(Operation::Commit)) {
         return;
     }
-    if (c.exec("COMMIT") != SQLITE_OK) {
-        c.failSqlite();
-        return;
-    }
-    ++c.generation;
-    noteProcessCommit();
-    c.detachUnused();
-    c.succeed();
+    c.commitObserved();
 }
 
 void Connection::rollback() {
-    Impl& c = *m_impl;
-    if (inTransaction() && c.exec("ROLLBACK") != SQLITE_OK) {
-        c.failSqlite();
-        return;
-    }
-    ++c.generation;
-    c.detachUnused();
-    c.succeed();
+    m_impl->rollbackObserved();
 }
 
 } // namespace fund::driver

@@ -14,6 +14,7 @@ struct sqlite3;
 
 namespace fund::driver {
 
+class ChangeObserver;
 class File;
 
 class Connection {
@@ -36,6 +37,12 @@ public:
     void commit();
     void rollback(); // also fine when no transaction is running
     bool inTransaction() const;
+
+    // Every add, rewrite and delete from now on is reported to `observer` inside its
+    // transaction, a write outside one getting a transaction of its own; nullptr for none.
+    // The observer outlives the connection's use of it.
+    void setObserver(ChangeObserver* observer);
+    ChangeObserver* observer() const;
 
     // The state after the last call on this connection or any of its files.
     const ErrorState& error() const;

@@ -3,6 +3,7 @@
 // What a connection holds: the SQLite handle with its session database, the files attached
 // to it, the error of the last call and the test fault. Shared by the driver's sources only.
 
+#include "platform/driver/ChangeObserver.h"
 #include "platform/driver/Connection.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
@@ -49,6 +50,12 @@ struct Connection::Impl {
     void restoreBusyWait();
     // The database files attached under `alias` that no file uses any more are detached.
     void detachUnused();
+    // BEGIN and the write locks: the observer's file first, then `locks` (alias, statement)
+    // sorted, so two connections never wait on each other. False: nothing begun, error set.
+    bool beginLocked(std::vector<std::pair<std::string, std::string>> locks, int timeoutMs);
+    // COMMIT after the observer's last word; false (rolled back or still open, error set).
+    bool commitObserved();
+    void rollbackObserved();
 
     struct Attachment {
         std::string alias;
@@ -72,6 +79,7 @@ struct Connection::Impl {
     std::map<std::string, Attachment> attachments; // by upper-case disk name
     std::vector<File::Impl*> files;
     std::optional<Fault> fault;
+    ChangeObserver* observer = nullptr;
     std::unique_ptr<Statement> readBegin;
     std::unique_ptr<Statement> readEnd;
 };

@@ -1140,6 +1140,80 @@ void File::Impl::reset(std::string_view text) {
 
 // --- writing
 
+File::Impl::ObservedWrite::ObservedWrite(Impl& file) : m_file(file) {
+    Connection::Impl& c = *file.conn;
+    if (c.observer == nullptr || !c.observer->observes(file.declaration.diskName)) {
+        return;
+    }
+    m_observed = true;
+    if (sqlite3_get_autocommit(c.db) == 0) {
+        return;
+    }
+    // A single write outside a transaction gets one, so the change and what the observer
+    // records of it commit together.
+    m_own = c.beginLocked({{file.alias, file.schema.lockSql(file.alias)}}, c.busyMs);
+    m_failedToBegin = !m_own;
+}
+
+File::Impl::ObservedWrite::~ObservedWrite() {
+    if (!m_own) {
+        return;
+    }
+    Connection::Impl& c = *m_file.conn;
+    if (m_done && c.commitObserved()) {
+        return;
+    }
+    const ErrorState failed = c.error;
+    c.rollbackObserved();
+    c.error = failed;
+}
+
+bool File::Impl::ObservedWrite::report(ChangeKind kind, std::int64_t identity, const Row* before,
+                                       const Row* after) {
+    if (!m_observed) {
+        m_done = true;
+        return true;
+    }
+    std::vector<StoredField> was;
+    std::vector<StoredField> is;
+    m_file.storedFields(before, was);
+    m_file.storedFields(after, is);
+    m_done = m_file.conn->observer->changed(Change{*m_file.self, kind, identity, was, is});
+    return m_done;
+}
+
+void File::Impl::storedFields(const Row* row, std::vector<StoredField>& into) const {
+    if (row == nullptr) {
+        return;
+    }
+    into.reserve(static_cast<std::size_t>(schema.fieldCount()));
+    for (int f = 0; f < schema.fieldCount(); ++f) {
+        const Cell& cell = row->cells[static_cast<std::size_t>(f)];
+        into.push_back(StoredField{cell.number, cell.text});
+    }
+}
+
+bool File::Impl::readStored(std::int64_t rowid, Row& row) {
+    Statement* stmt = statement(otherSlot(ByRowid));
+    if (stmt == nullptr) {
+        return false;
+    }
+    stmt->bind(1, rowid);
+    const int rc = stmt->step();
+    if (rc == SQLITE_ROW) {
+        readRow(stmt->handle(), row);
+        stmt->reset();
+        return true;
+    }
+    stmt->reset();
+    if (rc == SQLITE_DONE) {
+        conn->fail(RecordNotFound);
+    } else {
+        conn->failStatement(rc);
+    }
+    return false;
+}
+
 void File::Impl::add(bool saved) {
     if (!ready() || conn->injected(Operation::Add)) {
         return;
@@ -1148,6 +1222,10 @@ void File::Impl::add(bool saved) {
     rowFromBuffer(row);
     Statement* stmt = statement(otherSlot(Insert));
     if (stmt == nullptr) {
+        return;
+    }
+    ObservedWrite write(*this);
+    if (!write.begun()) {
         return;
     }
     const int index = bindRow(*stmt, row);
@@ -1161,6 +1239,9 @@ void File::Impl::add(bool saved) {
     stmt->reset();
     row.rowid = sqlite3_last_insert_rowid(conn->db);
     row.revision = 1;
+    if (!write.report(ChangeKind::Added, row.rowid, nullptr, &row)) {
+        return;
+    }
     changed();
     current = std::move(row);
     hasCurrent = true;
@@ -1203,6 +1284,11 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
     if (stmt == nullptr) {
         return;
     }
+    ObservedWrite write(*this);
+    Row before;
+    if (!write.begun() || (write.observed() && !readStored(current.rowid, before))) {
+        return;
+    }
     int index = fields.empty() ? bindRow(*stmt, row) : bindFields(*stmt, row, fields);
     stmt->bind(index++, current.rowid);
     if (guarded) {
@@ -1241,6 +1327,16 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
         }
     }
     current.revision = revision;
+    if (write.observed()) {
+        // the whole record as stored now, whichever fields were written
+        Row after = fields.empty() ? current : before;
+        for (int f : fields) {
+            after.cells[static_cast<std::size_t>(f)] = current.cells[static_cast<std::size_t>(f)];
+        }
+        if (!write.report(ChangeKind::Rewritten, current.rowid, &before, &after)) {
+            return;
+        }
+    }
     changed();
     anchorIsCurrent = true;
     conn->succeed();
@@ -1298,6 +1394,11 @@ void File::Impl::erase() {
     if (stmt == nullptr) {
         return;
     }
+    ObservedWrite write(*this);
+    Row before;
+    if (!write.begun() || (write.observed() && !readStored(current.rowid, before))) {
+        return;
+    }
     stmt->bind(1, current.rowid);
     const int rc = stmt->step();
     if (rc != SQLITE_DONE) {
@@ -1309,6 +1410,9 @@ void File::Impl::erase() {
     stmt->reset();
     if (changes == 0) {
         conn->fail(RecordNotFound);
+        return;
+    }
+    if (!write.report(ChangeKind::Erased, current.rowid, &before, nullptr)) {
         return;
     }
     // The place stays where the record was, so next/previous give its neighbours.
@@ -1467,10 +1571,53 @@ std::int64_t File::Impl::sumOverKey(int field, int key) {
     return sum;
 }
 
+std::int64_t File::Impl::countBefore(int key, std::span<const StoredField> fields, std::int64_t identity) {
+    if (!ready() || !validKey(key)) {
+        return 0;
+    }
+    if (fields.size() != static_cast<std::size_t>(schema.fieldCount())) {
+        conn->failDriver(SQLITE_MISMATCH, "not a record of this file");
+        return 0;
+    }
+    Row row;
+    const std::vector<int>& folded = schema.foldedFields();
+    row.cells.resize(fields.size() + folded.size());
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        row.cells[f].number = fields[f].number;
+        row.cells[f].real = static_cast<double>(fields[f].number) / scales[f];
+        row.cells[f].text = std::string(fields[f].text);
+    }
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        row.cells[fields.size() + i].text =
+            text::foldUtf8(row.cells[static_cast<std::size_t>(folded[i])].text);
+    }
+    Statement stmt(conn->db, schema.countBeforeSql(alias, key));
+    if (stmt.prepared() != SQLITE_OK) {
+        conn->failSqlite();
+        return 0;
+    }
+    int index = 1;
+    for (const KeyValue& value : keyValues(key, row)) {
+        stmt.bind(index++, value);
+    }
+    stmt.bind(index++, identity);
+    stmt.bind(index, identity);
+    const int rc = stmt.step();
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        return 0;
+    }
+    const std::int64_t count = sqlite3_column_int64(stmt.handle(), 0);
+    conn->succeed();
+    return count;
+}
+
 // ---------------------------------------------------------------- File
 
 File::File(Connection& connection, const FileDeclaration& declaration, RecordBuffer& buffer)
-    : m_impl(std::make_unique<Impl>(connection, declaration, buffer)) {}
+    : m_impl(std::make_unique<Impl>(connection, declaration, buffer)) {
+    m_impl->self = this;
+}
 
 File::~File() = default;
 
@@ -1655,6 +1802,10 @@ std::int64_t File::records() {
     const std::int64_t count = m_impl->records();
     m_impl->noteDamage();
     return count;
+}
+
+std::int64_t File::countBefore(int key, std::span<const StoredField> fields, std::int64_t identity) {
+    return m_impl->countBefore(key, fields, identity);
 }
 
 std::int64_t File::sumOverKey(int field, int key) {

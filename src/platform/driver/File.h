@@ -13,6 +13,7 @@
 //  - after a record is read, next()/previous() give its neighbours; reading past either end
 //    fails with 33 and leaves the position where it was.
 
+#include "platform/driver/ChangeObserver.h"
 #include "platform/driver/Errors.h"
 #include "platform/driver/FileDeclaration.h"
 
@@ -122,6 +123,10 @@ public:
     // program: one small read of the file's header, cheap enough for a window to poll for
     // others' changes. 0 while the file is closed.
     std::uint32_t changeCounter() const;
+
+    // How many records of `key` come before a record of these stored fields and identity,
+    // the record of that identity itself left out: its place in the order is this plus 1.
+    std::int64_t countBefore(int key, std::span<const StoredField> fields, std::int64_t identity);
 
     struct Impl;
     Impl& impl(); // for the driver's own sources

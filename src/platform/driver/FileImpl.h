@@ -3,6 +3,7 @@
 // The state of one open data file on one connection: its attachment, cached statements,
 // order and place, the current record with its revision, and the read-ahead batch.
 
+#include "platform/driver/ChangeObserver.h"
 #include "platform/driver/ConnectionImpl.h"
 #include "platform/driver/File.h"
 #include "platform/driver/Position.h"
@@ -69,6 +70,7 @@ struct File::Impl {
     void keepNumberTaken(int field, std::int64_t number);
     std::int64_t records();
     std::int64_t sumOverKey(int field, int key);
+    std::int64_t countBefore(int key, std::span<const StoredField> fields, std::int64_t identity);
     std::string pathName() const;
 
     // Statement slots: six per order (physical first, then each key), then the rest.
@@ -125,6 +127,31 @@ struct File::Impl {
     void deliver(Row& row);
     void changed();
 
+    // One write as the connection's observer sees it: begun in a transaction of its own
+    // when none runs (committed on success, else rolled back, as it goes out of scope).
+    class ObservedWrite {
+    public:
+        explicit ObservedWrite(Impl& file);
+        ~ObservedWrite();
+        ObservedWrite(const ObservedWrite&) = delete;
+        ObservedWrite& operator=(const ObservedWrite&) = delete;
+        bool begun() const { return !m_failedToBegin; }
+        bool observed() const { return m_observed; }
+        // Tells the observer; false when it refused (the write then fails).
+        bool report(ChangeKind kind, std::int64_t identity, const Row* before, const Row* after);
+
+    private:
+        Impl& m_file;
+        bool m_observed = false;
+        bool m_own = false;
+        bool m_failedToBegin = false;
+        bool m_done = false;
+    };
+    void storedFields(const Row* row, std::vector<StoredField>& into) const;
+    // The record as stored now, inside the write's transaction.
+    bool readStored(std::int64_t rowid, Row& row);
+
+    File* self = nullptr;
     Connection& connection;
     Connection::Impl* conn;
     const FileDeclaration& declaration;

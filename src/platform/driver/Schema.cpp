@@ -417,6 +417,21 @@ std::string Schema::selectBeyond(std::string_view schema, int key, Direction dir
     return sql + orderBy(key, direction) + " LIMIT ?";
 }
 
+std::string Schema::countBeforeSql(std::string_view schema, int key) const {
+    std::string lhs;
+    std::string rhs;
+    for (int p = 0; p < partCount(key); ++p) {
+        lhs += componentExpr(key, p) + ", ";
+        rhs += "?, ";
+    }
+    std::string sql =
+        "SELECT count(*) FROM " + table(schema) + " WHERE (" + lhs + "rowid) < (" + rhs + "?) AND rowid <> ?";
+    if (const std::string cond = condition(key); !cond.empty()) {
+        sql += " AND " + cond;
+    }
+    return sql;
+}
+
 std::string Schema::selectRowid(std::string_view schema) const {
     return "SELECT " + selectList() + " FROM " + table(schema) + " WHERE rowid = ?";
 }

@@ -96,6 +96,9 @@ public:
     std::string deleteSql(std::string_view schema) const;
     std::string countSql(std::string_view schema) const;
     std::string sumSql(std::string_view schema, int field, int key) const;
+    // Parameters: components, rowid, rowid to leave out. How many records of the key lie
+    // before the given place.
+    std::string countBeforeSql(std::string_view schema, int key) const;
     // A statement that writes nothing but takes the file's write lock.
     std::string lockSql(std::string_view schema) const;
     // Recomputes every folded column with the connection's fold function.
