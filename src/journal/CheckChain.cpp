@@ -56,7 +56,7 @@ ChainReport CheckChain(store::ThreadState& state) {
     log.setKeyOrder(store::Zhurnal::NOMER_KEY);
     std::string previous;
     for (;;) {
-        log.next();
+        log.previous(); // oldest first
         if (state.error().code == ErrorCode::RecordNotAvailable) {
             break;
         }

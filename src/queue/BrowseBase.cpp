@@ -1,6 +1,8 @@
 #include "queue/BrowseBase.h"
 
 #include "engines/BrowseEngine.h"
+#include "journal/BrowseZhurnal.h"
+#include "journal/QueueHistoryWindow.h"
 #include "platform/i18n/Tr.h"
 #include "platform/ui/DisplayString.h"
 #include "platform/ui/ListBox.h"
@@ -135,6 +137,23 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
                   }
               });
     layout.addLayout(own);
+
+    // who changed the highlighted client, each in a window of its own beside the list
+    auto* log = new QHBoxLayout;
+    log->addStretch(1);
+    addButton(window, *log, QStringLiteral("BUTTON10"), QStringLiteral("Журнал клиента"), [](BrowseWindow& w) {
+        const int number = static_cast<int>(w.threadState().BAS.NUM.units());
+        QWidget* list = journal::BrowseZhurnal(
+            std::make_unique<store::ThreadState>(w.threadState().connection().directory()), number);
+        list->setParent(&w, Qt::Window);
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->show();
+    });
+    addButton(window, *log, QStringLiteral("BUTTON11"), QStringLiteral("История очереди"), [](BrowseWindow& w) {
+        journal::OpenQueueHistory(w.threadState().connection().directory(),
+                                  static_cast<int>(w.threadState().BAS.NUM.units()), &w);
+    });
+    layout.addLayout(log);
 }
 
 } // namespace

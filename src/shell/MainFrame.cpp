@@ -102,6 +102,11 @@ void MainFrame::buildMenus() {
                              {FrameItem::Podbor, "&Подбор цепочки"},
                              {FrameItem::Variants, "Подбор &нового жилья"}});
 
+    // who changed what; the window registers its items beside this one
+    QMenu* journal = menuBar()->addMenu(QStringLiteral("&Журнал"));
+    journal->setObjectName(QStringLiteral("Menu-16"));
+    addWindowItems(journal, {{FrameItem::Journal, "Журнал &изменений"}});
+
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Окно"));
     m_windowMenu->setObjectName(QStringLiteral("Menu-12"));
     m_windowMenu->menuAction()->setStatusTip(fund::i18n::Tr::tr("Create and Arrange windows"));

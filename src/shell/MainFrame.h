@@ -29,6 +29,7 @@ enum class FrameItem : int {
     Base = -9,
     Podbor = -10,
     Variants = -11,
+    Journal = -17,
 };
 
 // Builds a child window that takes over its per-thread state.
@@ -46,6 +47,7 @@ public:
 
     // What the menu item does: a new per-thread state and its window, shown at once.
     QMdiSubWindow* startWindow(FrameItem item);
+    const std::filesystem::path& directory() const { return m_directory; }
 
     static QString titleText();
 

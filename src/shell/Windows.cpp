@@ -1,5 +1,8 @@
 #include "shell/Windows.h"
 
+#include "journal/BrowseZhurnal.h"
+#include "journal/CheckChain.h"
+#include "platform/ui/MessageService.h"
 #include "queue/BrowseBase.h"
 #include "reference/BrowseKredit.h"
 #include "reference/BrowseNovoe.h"
@@ -7,9 +10,40 @@
 #include "results/BrowsePodbor.h"
 #include "results/SelectVariants.h"
 #include "shell/MainFrame.h"
+#include "store/ChangeLog.h"
 #include "store/ThreadState.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace fund::shell {
+
+namespace {
+
+// The check of the log's chain and the switch for logging the runs record by record.
+void addJournalItems(MainFrame& frame) {
+    auto* menu = frame.findChild<QMenu*>(QStringLiteral("Menu-16"));
+    if (menu == nullptr) {
+        return;
+    }
+    QAction* check = menu->addAction(QStringLiteral("&Проверить журнал"));
+    check->setObjectName(QStringLiteral("Item-18"));
+    check->setStatusTip(QStringLiteral("Check that no entry of the change log was edited or removed"));
+    QObject::connect(check, &QAction::triggered, &frame, [&frame] {
+        store::ThreadState state(frame.directory());
+        const journal::ChainReport report = journal::CheckChain(state);
+        ui::messageService().show({"Проверка журнала", report.whole ? ui::Icon::None : ui::Icon::Exclamation,
+                                   ui::Ok, ui::Ok, journal::describe(report)});
+    });
+    QAction* detail = menu->addAction(QStringLiteral("Подборы &подробно"));
+    detail->setObjectName(QStringLiteral("Item-19"));
+    detail->setStatusTip(QStringLiteral("Log every record a matching run changes, not one entry per run"));
+    detail->setCheckable(true);
+    detail->setChecked(store::runsInDetail());
+    QObject::connect(detail, &QAction::toggled, &frame, [](bool on) { store::setRunsInDetail(on); });
+}
+
+} // namespace
 
 // Each window folder adds its items here as its windows land.
 void RegisterWindows(MainFrame& frame) {
@@ -19,6 +53,9 @@ void RegisterWindows(MainFrame& frame) {
     frame.setWindowFactory(FrameItem::Podbor, results::BrowsePodbor);
     frame.setWindowFactory(FrameItem::Base, queue::BrowseBase);
     frame.setWindowFactory(FrameItem::Variants, results::SelectVariants::start);
+    frame.setWindowFactory(FrameItem::Journal,
+                           [](std::unique_ptr<store::ThreadState> state) { return journal::BrowseZhurnal(std::move(state)); });
+    addJournalItems(frame);
 }
 
 } // namespace fund::shell

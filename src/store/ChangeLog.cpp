@@ -247,7 +247,7 @@ bool ChangeLog::readHead() {
     }
     driver::File& log = m_state.file(FileId::Zhurnal);
     log.setKeyOrder(Zhurnal::NOMER_KEY);
-    log.previous();
+    log.next(); // the newest
     if (m_state.error().code == ErrorCode::RecordNotAvailable) {
         m_head = Head{};
         return true;

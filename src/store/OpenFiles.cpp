@@ -91,6 +91,7 @@ std::span<const FileId> filesOf(Procedure procedure) {
     static constexpr F baseVariant[] = {F::Base, F::Variant};
     static constexpr F variant[] = {F::Variant};
     static constexpr F base[] = {F::Base};
+    static constexpr F zhurnal[] = {F::Zhurnal};
     switch (procedure) {
     case Procedure::BrowseBase:
         return browseBase;
@@ -120,6 +121,8 @@ std::span<const FileId> filesOf(Procedure procedure) {
     case Procedure::ReportQueue:
     case Procedure::ReportContract:
         return base;
+    case Procedure::BrowseZhurnal:
+        return zhurnal;
     }
     return {};
 }
@@ -143,6 +146,7 @@ std::string_view procedureName(Procedure procedure) {
     case Procedure::ReportQueue: return "ReportQueue";
     case Procedure::ReportContract: return "ReportContract";
     case Procedure::ReportNewContract: return "ReportNewContract";
+    case Procedure::BrowseZhurnal: return "BrowseZhurnal";
     }
     return {};
 }

@@ -36,6 +36,7 @@ enum class Procedure {
     ReportQueue,
     ReportContract,
     ReportNewContract,
+    BrowseZhurnal,
 };
 
 std::span<const FileId> filesOf(Procedure procedure);

@@ -176,8 +176,9 @@ const driver::FileDeclaration& Zhurnal::declaration() {
     static const driver::FileDeclaration s = [] {
         const auto fields = fieldDeclarations<Zhurnal>();
         return makeDeclaration<Zhurnal>("Zhurnal", "ZHU", "ZHURNAL",
-                                        {key("NOMER_KEY", {{f(fields, "NOMER")}}, true),
-                                         key("NUM_KEY", {{f(fields, "NUM")}, {f(fields, "NOMER")}})});
+                                        // newest first, as the log is read
+                                        {key("NOMER_KEY", {{f(fields, "NOMER"), true}}, true),
+                                         key("NUM_KEY", {{f(fields, "NUM")}, {f(fields, "NOMER"), true}})});
     }();
     return s;
 }

@@ -166,8 +166,8 @@ struct Zhurnal final : BoundRecord<Zhurnal> {
     FixedString<16000> IZMEN;  // one line per field: label, old, new (tab-separated)
     FixedString<64> HASH;      // SHA-256 over this entry and the previous HASH, hex
 
-    static constexpr int NOMER_KEY = 0;
-    static constexpr int NUM_KEY = 1;
+    static constexpr int NOMER_KEY = 0; // newest first
+    static constexpr int NUM_KEY = 1;   // by client, newest first
 
     static const std::vector<FieldBinding<Zhurnal>>& bindings();
     static const driver::FileDeclaration& declaration();

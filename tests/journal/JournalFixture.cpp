@@ -23,7 +23,7 @@ std::vector<Entry> entriesIn(const std::filesystem::path& directory) {
         return out;
     }
     log.setKeyOrder(store::Zhurnal::NOMER_KEY);
-    for (log.next(); reader.error().ok(); log.next()) {
+    for (log.previous(); reader.error().ok(); log.previous()) { // oldest first
         const store::Zhurnal& z = reader.ZHU;
         out.push_back({z.NOMER.units(), z.ACTOR.utf8(), z.FILE.utf8(), z.ACTION.utf8(),
                        static_cast<int>(z.NUM.units()), static_cast<int>(z.NUM2.units()),

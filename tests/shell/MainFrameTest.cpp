@@ -64,12 +64,13 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     fund::testing::TempDir dir;
     MainFrame frame(dir.path());
     const auto menus = frame.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("&Файл"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("&Базовые данные"));
     EXPECT_EQ(menus[2]->text(), QStringLiteral("&Текущие данные"));
-    EXPECT_EQ(menus[3]->text(), QStringLiteral("&Окно"));
-    EXPECT_EQ(menus[3]->statusTip(), QStringLiteral("Create and Arrange windows"));
+    EXPECT_EQ(menus[3]->text(), QStringLiteral("&Журнал"));
+    EXPECT_EQ(menus[4]->text(), QStringLiteral("&Окно"));
+    EXPECT_EQ(menus[4]->statusTip(), QStringLiteral("Create and Arrange windows"));
 
     const auto file = entries(menus[0]->menu());
     QStringList fileItems;
@@ -98,7 +99,12 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
         EXPECT_FALSE(e.enabled); // no window registered yet
     }
 
-    const auto window = entries(menus[3]->menu());
+    const auto journal = entries(menus[3]->menu());
+    ASSERT_EQ(journal.size(), 1u); // the check and the detail switch come with the windows
+    EXPECT_EQ(journal[0].caption, QStringLiteral("Журнал &изменений"));
+    EXPECT_FALSE(journal[0].enabled);
+
+    const auto window = entries(menus[4]->menu());
     ASSERT_EQ(window.size(), 3u);
     EXPECT_EQ(window[0].caption, QStringLiteral("&Часть"));
     EXPECT_EQ(window[0].hint, QStringLiteral("Make all open windows visible"));
@@ -123,7 +129,7 @@ TEST(MainFrame, EachChoiceOpensAnIndependentWindowWithItsOwnState) {
     EXPECT_EQ(frame.mdiArea()->subWindowList().size(), 2);
 
     // the window menu lists the open windows after its own items
-    QMenu* windowMenu = frame.menuBar()->actions()[3]->menu();
+    QMenu* windowMenu = frame.menuBar()->actions()[4]->menu();
     Q_EMIT windowMenu->aboutToShow();
     EXPECT_EQ(windowMenu->actions().size(), 3 + 1 + 2);
     frame.mdiArea()->closeAllSubWindows();

@@ -224,6 +224,6 @@ TEST_F(OpenFilesTest, EightStationsStartingOnAnEmptyDirectoryAllGoOnWithTheSameF
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"BASE.db", "KREDIT.db", "NOVOE.db", "PODBOR.db", "REGION.db",
-                                              "VARIANT.db"}));
+                                              "VARIANT.db", "ZHURNAL.db"}));
     EXPECT_FALSE(openStops());
 }

@@ -1,0 +1,187 @@
+// What the change log costs, each measured against the same work without it in one run:
+//  1. a form's save (read the client, change its credit, guarded rewrite) within 1.5x;
+//  2. a pair matching run over 10,000 clients within 1.1x;
+// and how large the log grows: the measured bytes per entry of each kind, scaled to
+// 100,000 clients over ten years.
+
+#include "MatchingData.h"
+#include "SizedDirectories.h"
+#include "queue/MatchPairs.h"
+#include "store/Guarded.h"
+#include "store/OpenFiles.h"
+#include "store/ThreadState.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fund::store::FileId;
+using fund::store::ThreadState;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Clients = 10000;
+
+fund::bench::SizedDirectories& queues() {
+    static fund::bench::SizedDirectories dirs("journal", [](const fs::path& dir, int clients) {
+        ThreadState state(dir);
+        state.connection().setObserver(nullptr); // the generated queue itself is not measured
+        fund::store::ProcedureFiles files(state, fund::store::Procedure::BrowseBase);
+        std::mt19937 random(static_cast<unsigned>(clients));
+        fund::testing::MatchingData::large(random, clients).write(state);
+    });
+    return dirs;
+}
+
+fs::path freshCopy(const std::string& name) {
+    const fs::path original = queues().directory(Clients);
+    const fs::path work = original.parent_path() / name;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    for (const auto& entry : fs::directory_iterator(original)) {
+        fs::copy_file(entry.path(), work / entry.path().filename());
+    }
+    return work;
+}
+
+std::uintmax_t logSize(const fs::path& dir) {
+    std::error_code ec;
+    const auto size = fs::file_size(dir / "ZHURNAL.db", ec);
+    return ec ? 0 : size;
+}
+
+// One save as the client form makes it.
+void save(ThreadState& state, int number, int credit) {
+    state.BAS.clear();
+    state.BAS.NUM = number;
+    state.file(FileId::Base).get(fund::store::Base::NUM_KEY);
+    state.file(FileId::Base).watch();
+    state.BAS.KREDIT = credit;
+    fund::store::GuardedRewrite(state, FileId::Base);
+}
+
+double savesSeconds(ThreadState& state, int first, int count) {
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        save(state, 1 + (first + i * 37) % Clients, 100000 + first + i);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_FormSave(benchmark::State& bench) {
+    const fs::path dir = freshCopy("saves");
+    ThreadState state(dir);
+    fund::store::ProcedureFiles files(state, fund::store::Procedure::UpdateBase);
+    fund::store::ChangeLog& log = state.changeLog();
+    double with = 0;
+    double without = 0;
+    int round = 0;
+    constexpr int saves = 200;
+    std::uintmax_t grown = 0;
+    for (auto _ : bench) {
+        // alternate, so the machine's noise falls on both alike
+        state.connection().setObserver(nullptr);
+        without += savesSeconds(state, round * saves, saves);
+        state.connection().setObserver(&log);
+        const std::uintmax_t before = logSize(dir);
+        with += savesSeconds(state, round * saves + 1, saves);
+        grown += logSize(dir) - before;
+        ++round;
+    }
+    const double ratio = with / without;
+    bench.counters["ratio"] = ratio;
+    bench.counters["bytes_per_rewrite"] = static_cast<double>(grown) / (round * saves);
+    std::printf("form save: %.3f ms with the log, %.3f ms without; ratio = %.2f (goal <= 1.5); %.0f bytes "
+                "of log per save\n",
+                with * 1000 / (round * saves), without * 1000 / (round * saves), ratio,
+                static_cast<double>(grown) / (round * saves));
+}
+BENCHMARK(BM_FormSave)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+double matchingSeconds(bool logged) {
+    const fs::path dir = freshCopy(logged ? "run-logged" : "run-plain");
+    ThreadState state(dir);
+    if (!logged) {
+        state.connection().setObserver(nullptr);
+    }
+    fund::store::ProcedureFiles files(state, fund::store::Procedure::BrowseBase);
+    const auto start = Clock::now();
+    fund::queue::MatchPairs(state);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_MatchingRun(benchmark::State& bench) {
+    double with = 0;
+    double without = 0;
+    for (auto _ : bench) {
+        without += matchingSeconds(false);
+        with += matchingSeconds(true);
+    }
+    const double ratio = with / without;
+    bench.counters["ratio"] = ratio;
+    std::printf("pair matching over %d clients: %.1f ms with the log, %.1f ms without; ratio = %.3f (goal <= "
+                "1.1)\n",
+                Clients, with * 1000 / static_cast<double>(bench.iterations()),
+                without * 1000 / static_cast<double>(bench.iterations()), ratio);
+}
+BENCHMARK(BM_MatchingRun)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Bytes per entry of each kind, measured on real files, then the estimate: 100,000 clients
+// each added once and (say) deleted once, changed by a form 10 times in ten years, and
+// about 3,000 matching runs (a dozen a week) of one summary entry each.
+void BM_LogSize(benchmark::State& bench) {
+    double perAdd = 0;
+    double perRewrite = 0;
+    double perRun = 0;
+    for (auto _ : bench) {
+        const fs::path dir = freshCopy("size");
+        ThreadState state(dir);
+        fund::store::ProcedureFiles files(state, fund::store::Procedure::BrowseBase);
+        std::uintmax_t start = logSize(dir);
+        fund::store::Base client;
+        for (int i = 0; i < 1000; ++i) { // a new client with every field filled in
+            client.clear();
+            client.NUM = 90000 + i;
+            client.KREDIT = 150000;
+            client.SKREDIT = 120;
+            client.SOCIAL = 2;
+            client.KOLKOM = 2;
+            client.ETAG = 4;
+            (void)client.NOM.setUtf8("Константинопольская");
+            (void)client.PRENOM.setUtf8("Александра");
+            (void)client.PAPA.setUtf8("Владимировна");
+            (void)client.REGION.setUtf8("Заречный");
+            (void)client.VYDAN.setUtf8("ОВД Заречного района города Энска, отделение 2");
+            (void)client.PROPISKA.setUtf8("г. Энск, ул. Первомайская, д. 14, кв. 27");
+            (void)client.PASE.setUtf8("4512 345678");
+            client.DATA = fund::dates::Date::fromDayNumber(80000);
+            client.D_PASE = fund::dates::Date::fromDayNumber(78000);
+            state.BAS = client;
+            state.file(FileId::Base).add();
+        }
+        perAdd = static_cast<double>(logSize(dir) - start) / 1000;
+        start = logSize(dir);
+        savesSeconds(state, 0, 1000);
+        perRewrite = static_cast<double>(logSize(dir) - start) / 1000;
+        start = logSize(dir);
+        fund::queue::MatchPairs(state);
+        perRun = static_cast<double>(logSize(dir) - start);
+    }
+    constexpr double clients = 100000;
+    const double estimate = clients * (2 * perAdd + 10 * perRewrite) + 3000 * perRun;
+    bench.counters["MB_in_ten_years"] = estimate / 1e6;
+    std::printf(
+        "log size: %.0f bytes per new client, %.0f per form save, %.0f per pair run over %d clients;\n"
+        "  100,000 clients over ten years (each added and deleted once, 10 saves each, 3,000 runs) "
+        "= %.0f MB\n",
+        perAdd, perRewrite, perRun, Clients, estimate / 1e6);
+}
+BENCHMARK(BM_LogSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
