@@ -22,6 +22,10 @@ using driver::FieldType;
 
 std::atomic<bool> g_runsInDetail{false};
 
+// A place in the queue is a count over the queue key, as long as the place is far: a
+// transaction of more changes than this (an import, a generated file) leaves places out.
+constexpr int placedChanges = 16;
+
 // IZMEN keeps this much of a run's summary per entry; the rest goes on in further entries.
 constexpr std::size_t summaryChunk = 15000;
 
@@ -233,12 +237,14 @@ bool ChangeLog::committing() {
     const bool ok = m_tallies.empty() || writeSummary();
     m_tallies.clear();
     m_head.reset();
+    m_placedInTransaction = 0;
     return ok;
 }
 
 void ChangeLog::rolledBack() {
     m_tallies.clear();
     m_head.reset();
+    m_placedInTransaction = 0;
 }
 
 bool ChangeLog::readHead() {
@@ -300,7 +306,8 @@ bool ChangeLog::describe(const driver::Change& change, Zhurnal& entry) {
     const std::string lines = encodeChanges(changes);
     const auto bytes = text::toCp1251(lines);
     entry.IZMEN.setBytes(bytes ? *bytes : lines);
-    if (declaration.diskName == diskName(FileId::Base) && touchesQueue(changes)) {
+    if (declaration.diskName == diskName(FileId::Base) && touchesQueue(changes) &&
+        ++m_placedInTransaction <= placedChanges) {
         // the place in the queue before and after, so the history shows each move
         const auto place = [&](std::span<const driver::StoredField> fields) -> std::int64_t {
             if (fields.empty() ||

@@ -76,6 +76,7 @@ private:
     std::vector<Actor> m_actors;
     std::optional<Head> m_head; // known while this transaction holds the log's lock
     std::map<std::pair<std::string, std::string>, Tally> m_tallies; // (file, action)
+    int m_placedInTransaction = 0;
     bool m_open = false;
 };
 
