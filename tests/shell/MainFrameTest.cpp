@@ -4,13 +4,14 @@
 #include "TempDir.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/Sheet.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
+#include "platform/ui/Sheet.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/Windows.h"
 #include "store/ThreadState.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
@@ -77,11 +78,11 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     for (const auto& e : file) {
         fileItems << e.caption;
     }
-    EXPECT_EQ(fileItems, (QStringList{QStringLiteral("&Установка принтера"), QStringLiteral("Договоры на &бланке"),
-                                      QStringLiteral("-"),
-                                      QStringLiteral("Сохранить список…"), QStringLiteral("-"),
-                                      QStringLiteral("Резервная копия…"), QStringLiteral("Восстановить…"),
-                                      QStringLiteral("-"), QStringLiteral("&Выход")}));
+    EXPECT_EQ(fileItems,
+              (QStringList{QStringLiteral("&Установка принтера"), QStringLiteral("Договоры на &бланке"),
+                           QStringLiteral("-"), QStringLiteral("Сохранить список…"), QStringLiteral("-"),
+                           QStringLiteral("Резервная копия…"), QStringLiteral("Восстановить…"),
+                           QStringLiteral("-"), QStringLiteral("&Выход")}));
     EXPECT_EQ(file.front().hint, QStringLiteral("Setup Printer"));
     EXPECT_EQ(file.back().hint, QStringLiteral("Exit this application"));
 
@@ -174,8 +175,8 @@ TEST(Startup, TheFrameAndItsWindowsShowTheProgramsIconAndNoEmptyTab) {
             }
         };
         check("frame", frame);
-        for (auto [item, name] : {std::pair{FrameItem::Kredit, "Kredit"}, std::pair{FrameItem::Novoe, "Novoe"},
-                                  std::pair{FrameItem::Base, "Base"}}) {
+        for (auto [item, name] : {std::pair{FrameItem::Kredit, "Kredit"},
+                                  std::pair{FrameItem::Novoe, "Novoe"}, std::pair{FrameItem::Base, "Base"}}) {
             QMdiSubWindow* window = frame.startWindow(item);
             ASSERT_NE(window, nullptr) << name;
             QApplication::processEvents();
@@ -189,6 +190,34 @@ TEST(Startup, TheFrameAndItsWindowsShowTheProgramsIconAndNoEmptyTab) {
     EXPECT_EQ(shell::RunProgram(app(), options), 0);
     EXPECT_EQ(wrongIcon, std::vector<std::string>{});
     EXPECT_EQ(tabsShown, (std::map<std::string, bool>{{"Base", true}, {"Kredit", false}, {"Novoe", false}}));
+}
+
+// The change log opens from the menu over a fresh directory, filters and closes like any list.
+TEST(Startup, TheChangeLogOpensFromTheMenuFiltersAndCloses) {
+    app();
+    fund::testing::TempDir dir;
+    ui::ScriptedMessages messages;
+    shell::StartupOptions options;
+    options.workingDirectory = dir.path();
+    options.registerWindows = shell::RegisterWindows;
+    bool opened = false;
+    options.frameShown = [&](MainFrame& frame) {
+        QMdiSubWindow* window = frame.startWindow(FrameItem::Journal);
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        auto* list = window->findChild<QWidget*>(QStringLiteral("BrowseZhurnal"));
+        opened = list != nullptr;
+        for (const char* name : {"FILTER:APPLY", "DETAILS", "HISTORY"}) {
+            auto* button = window->findChild<QAbstractButton*>(QString::fromUtf8(name));
+            ASSERT_NE(button, nullptr) << name;
+            button->click();
+            QApplication::processEvents();
+        }
+        QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
+    };
+    EXPECT_EQ(shell::RunProgram(app(), options), 0);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(messages.halts().empty());
 }
 
 TEST(Startup, FatalMessageRestoresTheDragSettingToo) {
