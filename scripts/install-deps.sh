@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake g++ pkg-config
   qt6-base-dev libgl1-mesa-dev
   libsqlite3-dev sqlite3
+  coinor-libcbc-dev liblemon-dev  # the chain planner's integer program and circulation
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation poppler-utils
   librsvg2-bin  # renders the 64x64 icon of the desktop entry
