@@ -1,5 +1,6 @@
 #include "queue/BrowseBase.h"
 
+#include "chains/BrowseCepochka.h"
 #include "engines/BrowseEngine.h"
 #include "journal/BrowseZhurnal.h"
 #include "journal/QueueHistoryWindow.h"
@@ -136,6 +137,9 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
                                 "Добавлено вариантов нового жилья: ", "Новых вариантов жилья не найдено");
                   }
               });
+    addButton(window, *own, QStringLiteral("BUTTON10"), QStringLiteral("Подбор цепочек"), [](BrowseWindow& w) {
+        chains::OpenChainsWindow(w, w.threadState().connection().directory());
+    });
     layout.addLayout(own);
 
     // who changed the highlighted client, each in a window of its own beside the list

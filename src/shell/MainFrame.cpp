@@ -100,7 +100,8 @@ void MainFrame::buildMenus() {
     current->setObjectName(QStringLiteral("Menu-8"));
     addWindowItems(current, {{FrameItem::Base, "&Ввод данных"},
                              {FrameItem::Podbor, "&Подбор цепочки"},
-                             {FrameItem::Variants, "Подбор &нового жилья"}});
+                             {FrameItem::Variants, "Подбор &нового жилья"},
+                             {FrameItem::Chains, "&Цепочки"}});
 
     // who changed what; the window registers its items beside this one
     QMenu* journal = menuBar()->addMenu(QStringLiteral("&Журнал"));

@@ -29,6 +29,7 @@ enum class FrameItem : int {
     Base = -9,
     Podbor = -10,
     Variants = -11,
+    Chains = -16,
     Journal = -17,
 };
 

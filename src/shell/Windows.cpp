@@ -5,6 +5,7 @@
 #include "platform/ui/MessageService.h"
 #include "queue/BrowseBase.h"
 #include "reference/BrowseKredit.h"
+#include "chains/BrowseCepochka.h"
 #include "reference/BrowseNovoe.h"
 #include "reference/BrowseRegion.h"
 #include "results/BrowsePodbor.h"
@@ -53,6 +54,7 @@ void RegisterWindows(MainFrame& frame) {
     frame.setWindowFactory(FrameItem::Podbor, results::BrowsePodbor);
     frame.setWindowFactory(FrameItem::Base, queue::BrowseBase);
     frame.setWindowFactory(FrameItem::Variants, results::SelectVariants::start);
+    frame.setWindowFactory(FrameItem::Chains, chains::BrowseCepochka);
     frame.setWindowFactory(FrameItem::Journal,
                            [](std::unique_ptr<store::ThreadState> state) { return journal::BrowseZhurnal(std::move(state)); });
     addJournalItems(frame);

@@ -6,11 +6,11 @@
 namespace fund::store {
 
 // Zhurnal, the change log, is written only by the store's hook, never by a window.
-enum class FileId { Base, Variant, Novoe, Region, Kredit, Podbor, Zhurnal };
+enum class FileId { Base, Variant, Novoe, Region, Kredit, Podbor, Zhurnal, Cepochka };
 
-inline constexpr std::array<FileId, 7> allFiles = {FileId::Base,   FileId::Variant, FileId::Novoe,
+inline constexpr std::array<FileId, 8> allFiles = {FileId::Base,   FileId::Variant, FileId::Novoe,
                                                    FileId::Region, FileId::Kredit,  FileId::Podbor,
-                                                   FileId::Zhurnal};
+                                                   FileId::Zhurnal, FileId::Cepochka};
 
 // "Base", "Variant" ...: the file's label in messages.
 std::string_view fileLabel(FileId id);

@@ -56,6 +56,8 @@ int guardKey(FileId file) {
         return Podbor::N_KEY;
     case FileId::Zhurnal:
         return Zhurnal::NOMER_KEY;
+    case FileId::Cepochka:
+        return Cepochka::N_KEY;
     }
     return 0;
 }

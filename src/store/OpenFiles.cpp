@@ -92,6 +92,9 @@ std::span<const FileId> filesOf(Procedure procedure) {
     static constexpr F variant[] = {F::Variant};
     static constexpr F base[] = {F::Base};
     static constexpr F zhurnal[] = {F::Zhurnal};
+    // the plan, the clients it is checked against, and what booking a new apartment writes
+    static constexpr F browseCepochka[] = {F::Cepochka, F::Base, F::Novoe, F::Variant};
+    static constexpr F cepochka[] = {F::Cepochka};
     switch (procedure) {
     case Procedure::BrowseBase:
         return browseBase;
@@ -123,6 +126,10 @@ std::span<const FileId> filesOf(Procedure procedure) {
         return base;
     case Procedure::BrowseZhurnal:
         return zhurnal;
+    case Procedure::BrowseCepochka:
+        return browseCepochka;
+    case Procedure::ReportCepochka:
+        return cepochka;
     }
     return {};
 }
@@ -147,6 +154,8 @@ std::string_view procedureName(Procedure procedure) {
     case Procedure::ReportContract: return "ReportContract";
     case Procedure::ReportNewContract: return "ReportNewContract";
     case Procedure::BrowseZhurnal: return "BrowseZhurnal";
+    case Procedure::BrowseCepochka: return "BrowseCepochka";
+    case Procedure::ReportCepochka: return "ReportCepochka";
     }
     return {};
 }

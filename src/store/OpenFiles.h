@@ -37,6 +37,8 @@ enum class Procedure {
     ReportContract,
     ReportNewContract,
     BrowseZhurnal,
+    BrowseCepochka,
+    ReportCepochka,
 };
 
 std::span<const FileId> filesOf(Procedure procedure);

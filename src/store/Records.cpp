@@ -183,6 +183,25 @@ const driver::FileDeclaration& Zhurnal::declaration() {
     return s;
 }
 
+const std::vector<FieldBinding<Cepochka>>& Cepochka::bindings() {
+    static const std::vector<FieldBinding<Cepochka>> b = {
+        FUND_FIELD(Cepochka, N),        FUND_FIELD(Cepochka, STEP),     FUND_FIELD(Cepochka, RING),
+        FUND_FIELD(Cepochka, NUM),      FUND_FIELD(Cepochka, NOM),      FUND_FIELD(Cepochka, FROMNUM),
+        FUND_FIELD(Cepochka, NASVANIE), FUND_FIELD(Cepochka, ADRES),    FUND_FIELD(Cepochka, NOW),
+        FUND_FIELD(Cepochka, KOLKOM),   FUND_FIELD(Cepochka, ETAG),     FUND_FIELD(Cepochka, REGION),
+        FUND_FIELD(Cepochka, TONUM),    FUND_FIELD(Cepochka, SD),       FUND_FIELD(Cepochka, SDKOLKOM),
+        FUND_FIELD(Cepochka, SDETAG),   FUND_FIELD(Cepochka, SDREGION), FUND_FIELD(Cepochka, RINGS),
+        FUND_FIELD(Cepochka, MOVES),    FUND_FIELD(Cepochka, UNLIMITED), FUND_FIELD(Cepochka, DATA)};
+    return b;
+}
+
+const driver::FileDeclaration& Cepochka::declaration() {
+    // the plan's record 0 (chain 0, step 0) has no entry in the key, so lists skip it
+    static const driver::FileDeclaration s =
+        makeDeclaration<Cepochka>("Cepochka", "CEP", "CEPOCHKA", {key("N_KEY", {{0}, {1}}, true)});
+    return s;
+}
+
 #undef FUND_FIELD
 
 } // namespace fund::store

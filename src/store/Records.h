@@ -173,4 +173,36 @@ struct Zhurnal final : BoundRecord<Zhurnal> {
     static const driver::FileDeclaration& declaration();
 };
 
+// One link of the stored plan of moves: a client, what they receive, what they hand over
+// and to whom. The record with chain number 0 holds the plan's own figures.
+struct Cepochka final : BoundRecord<Cepochka> {
+    DecimalField<5, 0> N; // chain or ring, from 1
+    Byte STEP = 0;        // place of the link in it, from 1
+    Byte RING = 0;        // 1 ring, 0 chain from a new apartment
+    DecimalField<5, 0> NUM;
+    FixedString<20> NOM;
+    DecimalField<5, 0> FROMNUM; // whose apartment NUM receives; 0 a new one
+    FixedString<20> NASVANIE;   // building of the new apartment
+    FixedString<20> ADRES;
+    Byte NOW = 0; // the client's state when planned
+    Byte KOLKOM = 0;
+    Byte ETAG = 0;
+    FixedString<20> REGION;
+    DecimalField<5, 0> TONUM; // who receives NUM's apartment; 0 the fund or nobody
+    Byte SD = 0;
+    Byte SDKOLKOM = 0;
+    Byte SDETAG = 0;
+    FixedString<20> SDREGION;
+    // the plan's figures, in its record 0
+    Byte RINGS = 0; // ring limit
+    Byte MOVES = 0; // chain limit
+    DecimalField<5, 0> UNLIMITED;
+    Date DATA;
+
+    static constexpr int N_KEY = 0;
+
+    static const std::vector<FieldBinding<Cepochka>>& bindings();
+    static const driver::FileDeclaration& declaration();
+};
+
 } // namespace fund::store

@@ -19,6 +19,8 @@ ThreadState::ThreadState(std::filesystem::path directory) : m_connection(std::mo
         std::make_unique<driver::File>(m_connection, Podbor::declaration(), POD);
     m_files[static_cast<std::size_t>(FileId::Zhurnal)] =
         std::make_unique<driver::File>(m_connection, Zhurnal::declaration(), ZHU);
+    m_files[static_cast<std::size_t>(FileId::Cepochka)] =
+        std::make_unique<driver::File>(m_connection, Cepochka::declaration(), CEP);
     m_connection.setObserver(&m_changeLog);
     for (FileId id : allFiles) {
         registerFields(id);
@@ -57,14 +59,14 @@ driver::RecordBuffer& ThreadState::buffer(FileId id) {
 }
 
 std::string_view fileLabel(FileId id) {
-    constexpr std::string_view labels[] = {"Base",   "Variant", "Novoe",  "Region",
-                                           "Kredit", "Podbor",  "Zhurnal"};
+    constexpr std::string_view labels[] = {"Base",   "Variant", "Novoe",   "Region",
+                                           "Kredit", "Podbor",  "Zhurnal", "Cepochka"};
     return labels[static_cast<std::size_t>(id)];
 }
 
 std::string_view diskName(FileId id) {
-    constexpr std::string_view names[] = {"BASE",   "VARIANT", "NOVOE",  "REGION",
-                                          "KREDIT", "PODBOR",  "ZHURNAL"};
+    constexpr std::string_view names[] = {"BASE",   "VARIANT", "NOVOE",   "REGION",
+                                          "KREDIT", "PODBOR",  "ZHURNAL", "CEPOCHKA"};
     return names[static_cast<std::size_t>(id)];
 }
 

@@ -45,6 +45,7 @@ public:
     Kredit KRE;
     Podbor POD;
     Zhurnal ZHU; // the change log's writer uses it; read the log on a thread of its own
+    Cepochka CEP;
 
     // Request handed to a list or form: 0 none, 1 Insert, 2 Change, 3 Delete, 4 Select.
     int CallRequest = 0;

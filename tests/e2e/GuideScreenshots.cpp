@@ -199,6 +199,15 @@ std::vector<std::function<void(MainFrame&)>> script() {
         [](MainFrame& f) { press(front(f), "CANCEL"); },
         [](MainFrame& f) { closeChildren(f); },
 
+        // the chains planned with the default limits
+        [](MainFrame& f) { openChild(f, FrameItem::Chains, QSize(1060, 560)); },
+        [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "PLAN"); },
+        [](MainFrame& f) { keys(f, Qt::Key_Home, 1); },
+        [](MainFrame& f) {
+            grab(QStringLiteral("guide-chains.png"), onScreen(f.mdiArea()->activeSubWindow()));
+        },
+        [](MainFrame& f) { closeChildren(f); },
+
         [](MainFrame& f) { f.findChild<QAction*>(QStringLiteral("Item-3"))->trigger(); },
     };
 }

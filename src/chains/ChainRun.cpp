@@ -1,0 +1,230 @@
+#include "chains/ChainRun.h"
+
+#include "chains/ChainPlanner.h"
+#include "platform/driver/File.h"
+#include "queue/MatchingRun.h"
+#include "platform/ui/MessageService.h"
+#include "store/ThreadState.h"
+
+#include <string>
+#include <vector>
+
+namespace fund::chains {
+namespace {
+
+using store::Base;
+using store::Cepochka;
+using store::FileId;
+
+struct Building {
+    text::FixedString<20> name;
+    text::FixedString<20> address;
+};
+
+Housing housing(std::uint8_t rooms, std::uint8_t floor, std::string_view district) {
+    return {rooms, floor, std::string(queue::comparedDistrict(district))};
+}
+
+bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input, std::vector<Base>& records) {
+    driver::File& base = state.file(FileId::Base);
+    run.scanQuickly(base);
+    base.setKeyOrder(Base::PODBOR_KEY);
+    std::int64_t position = 0;
+    while (run.next(base)) {
+        ++position;
+        const Base& c = state.BAS;
+        if (takesNewHousing(candidateOf(c, position)) || waits(candidateOf(c, position))) {
+            input.clients.push_back(candidateOf(c, position));
+            records.push_back(c);
+        }
+    }
+    return !run.readFailed();
+}
+
+bool readBuildings(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input,
+                   std::vector<Building>& buildings) {
+    driver::File& novoe = state.file(FileId::Novoe);
+    run.scanQuickly(novoe);
+    novoe.setPhysicalOrder();
+    while (run.next(novoe)) {
+        const store::Novoe& b = state.NOV;
+        for (int rooms = 1; rooms <= 5; ++rooms) {
+            if (*b.remaining(rooms) != 0) {
+                input.free.push_back({buildings.size(),
+                                      housing(static_cast<std::uint8_t>(rooms), b.ETAG, b.REGION.bytes()),
+                                      *b.remaining(rooms)});
+            }
+        }
+        buildings.push_back({b.NASVANIE, b.ADRES});
+    }
+    return !run.readFailed();
+}
+
+void fillLink(Cepochka& record, const Base& client, const Link& link) {
+    record.NUM = client.NUM;
+    record.NOM = client.NOM;
+    record.FROMNUM = link.from;
+    record.NOW = client.NOW;
+    record.KOLKOM = client.KOLKOM;
+    record.ETAG = client.ETAG;
+    record.REGION = client.REGION;
+    record.TONUM = link.to;
+    record.SD = client.SD;
+    record.SDKOLKOM = client.SDKOLKOM;
+    record.SDETAG = client.SDETAG;
+    record.SDREGION = client.SDREGION;
+}
+
+int replacePlan(queue::MatchingRun& run, store::ThreadState& state, const Plan& plan, const Limits& limits,
+                int unlimited, const std::vector<Base>& records, const std::vector<Building>& buildings) {
+    std::vector<const Base*> byNumber(100000, nullptr);
+    for (const Base& b : records) {
+        byNumber[static_cast<std::size_t>(b.NUM.units())] = &b;
+    }
+    driver::File& file = state.file(FileId::Cepochka);
+    file.setPhysicalOrder();
+    while (run.next(file)) {
+        file.erase();
+        if (!state.error().ok()) {
+            return run.fail(17, FileId::Cepochka);
+        }
+    }
+    if (run.readFailed()) {
+        return run.fail(35, FileId::Cepochka);
+    }
+    Cepochka& r = state.CEP;
+    r.clear();
+    r.RINGS = static_cast<std::uint8_t>(limits.ringClients);
+    r.MOVES = static_cast<std::uint8_t>(limits.chainMoves);
+    r.UNLIMITED = unlimited;
+    r.DATA = dates::Date::today();
+    file.add();
+    if (!state.error().ok()) {
+        return run.fail(14, FileId::Cepochka);
+    }
+    for (std::size_t c = 0; c < plan.chains.size(); ++c) {
+        const Chain& chain = plan.chains[c];
+        for (std::size_t i = 0; i < chain.links.size(); ++i) {
+            const Link& link = chain.links[i];
+            r.clear();
+            r.N = static_cast<std::int64_t>(c + 1);
+            r.STEP = static_cast<std::uint8_t>(i + 1);
+            r.RING = chain.ring ? 1 : 0;
+            fillLink(r, *byNumber[static_cast<std::size_t>(link.client)], link);
+            if (link.from == 0) {
+                r.NASVANIE = buildings[link.building].name;
+                r.ADRES = buildings[link.building].address;
+            }
+            file.add();
+            if (!state.error().ok()) {
+                return run.fail(14, FileId::Cepochka);
+            }
+        }
+    }
+    return run.commit();
+}
+
+} // namespace
+
+Candidate candidateOf(const Base& c, std::int64_t position) {
+    Candidate candidate;
+    candidate.number = c.NUM.units();
+    candidate.position = position;
+    candidate.now = c.NOW;
+    candidate.wish = housing(c.KOLKOM, c.ETAG, c.REGION.bytes());
+    if (c.SD == 1) {
+        candidate.handed = housing(c.SDKOLKOM, c.SDETAG, c.SDREGION.bytes());
+    }
+    return candidate;
+}
+
+LinkState linkState(const Cepochka& link, const Base* client) {
+    if (client == nullptr) {
+        return LinkState::Outdated;
+    }
+    const bool sameHousing = client->KOLKOM == link.KOLKOM && client->ETAG == link.ETAG &&
+                             client->REGION == link.REGION && client->SD == link.SD &&
+                             client->SDKOLKOM == link.SDKOLKOM && client->SDETAG == link.SDETAG &&
+                             client->SDREGION == link.SDREGION;
+    if (!sameHousing) {
+        return LinkState::Outdated;
+    }
+    if (client->NOW == link.NOW) {
+        return LinkState::Current;
+    }
+    return link.NOW == 1 && client->NOW == 2 && link.FROMNUM.isZero() ? LinkState::Booked : LinkState::Outdated;
+}
+
+LinkState currentLinkState(store::ThreadState& state) {
+    state.BAS.clear();
+    state.BAS.NUM = state.CEP.NUM.value();
+    state.file(FileId::Base).get(Base::NUM_KEY);
+    return linkState(state.CEP, state.error().ok() ? &state.BAS : nullptr);
+}
+
+bool readPlanFigures(store::ThreadState& state, PlanFigures& figures) {
+    const Base client = state.BAS;
+    const Cepochka link = state.CEP;
+    figures = {};
+    driver::File& file = state.file(FileId::Cepochka);
+    std::vector<Cepochka> links;
+    file.setPhysicalOrder();
+    for (file.next(); state.error().ok(); file.next()) {
+        links.push_back(state.CEP);
+    }
+    const bool read = state.error().code == driver::RecordNotAvailable;
+    for (const Cepochka& l : links) {
+        if (l.N.isZero()) {
+            figures.stored = true;
+            figures.unlimited = static_cast<int>(l.UNLIMITED.units());
+            figures.limits = {l.RINGS, l.MOVES};
+            figures.day = l.DATA.dayNumber();
+            continue;
+        }
+        ++figures.housed;
+        figures.newApartments += l.FROMNUM.isZero() ? 1 : 0;
+        figures.leftToFund += l.RING == 0 && l.TONUM.isZero() && l.SD == 1 ? 1 : 0;
+        state.CEP = l;
+        const LinkState now = currentLinkState(state);
+        figures.outdated += now == LinkState::Outdated ? 1 : 0;
+        figures.booked += now == LinkState::Booked ? 1 : 0;
+    }
+    state.BAS = client;
+    state.CEP = link;
+    return read;
+}
+
+int PlanChainMoves(store::ThreadState& state, const Limits& limits) {
+    queue::MatchingRun run(state, {FileId::Cepochka});
+    const Cepochka saved = state.CEP;
+    PlanInput input;
+    std::vector<Base> records;
+    std::vector<Building> buildings;
+    if (!readQueue(run, state, input, records)) {
+        return run.fail(35, FileId::Base);
+    }
+    if (!readBuildings(run, state, input, buildings)) {
+        return run.fail(35, FileId::Novoe);
+    }
+    Plan plan;
+    int unlimited = 0;
+    try {
+        plan = PlanChains(input, limits);
+        unlimited = UnlimitedHoused(input);
+    } catch (const PlanningFailed& failure) {
+        ui::MessageBoxDeclaration box;
+        box.title = "Подбор цепочек";
+        box.text = std::string("План не составлен: ") + failure.what();
+        ui::messageService().show(box);
+        return 1;
+    }
+    // read the new plan's file under the lock it is written in
+    if (!run.begin()) {
+        return 1;
+    }
+    const int result = replacePlan(run, state, plan, limits, unlimited, records, buildings);
+    state.CEP = saved;
+    return result;
+}
+
+} // namespace fund::chains
