@@ -3,6 +3,7 @@
 #include "chains/ChainRun.h"
 #include "chains/ChainsReport.h"
 #include "engines/BrowseEngine.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
@@ -169,7 +170,7 @@ QSpinBox* limitBox(BrowseWindow& window, QHBoxLayout& row, const QString& label,
 }
 
 void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_ptr<Shown>& shown) {
-    window.listBox()->setStatusTip(QStringLiteral("Browsing Records"));
+    window.listBox()->setStatusTip(fund::i18n::Tr::tr("Browsing Records"));
     auto* figures = new QLabel(&window);
     figures->setObjectName(QStringLiteral("FIGURES"));
     figures->setWordWrap(true);
