@@ -92,10 +92,11 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     EXPECT_EQ(base[1].caption, QStringLiteral("&Районы"));
     EXPECT_EQ(base[2].caption, QStringLiteral("&Новые дома"));
     const auto current = entries(menus[2]->menu());
-    ASSERT_EQ(current.size(), 3u);
+    ASSERT_EQ(current.size(), 4u);
     EXPECT_EQ(current[0].caption, QStringLiteral("&Ввод данных"));
     EXPECT_EQ(current[1].caption, QStringLiteral("&Подбор цепочки"));
     EXPECT_EQ(current[2].caption, QStringLiteral("Подбор &нового жилья"));
+    EXPECT_EQ(current[3].caption, QStringLiteral("&Цепочки"));
     for (const auto& e : base) {
         EXPECT_FALSE(e.enabled); // no window registered yet
     }

@@ -223,7 +223,7 @@ TEST_F(OpenFilesTest, EightStationsStartingOnAnEmptyDirectoryAllGoOnWithTheSameF
         }
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"BASE.db", "KREDIT.db", "NOVOE.db", "PODBOR.db", "REGION.db",
-                                              "VARIANT.db", "ZHURNAL.db"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"BASE.db", "CEPOCHKA.db", "KREDIT.db", "NOVOE.db", "PODBOR.db",
+                                              "REGION.db", "VARIANT.db", "ZHURNAL.db"}));
     EXPECT_FALSE(openStops());
 }
