@@ -195,7 +195,7 @@ bool readPlanFigures(store::ThreadState& state, PlanFigures& figures) {
 }
 
 int PlanChainMoves(store::ThreadState& state, const Limits& limits) {
-    queue::MatchingRun run(state, {FileId::Cepochka});
+    queue::MatchingRun run(state, "PlanChainMoves", {FileId::Cepochka});
     const Cepochka saved = state.CEP;
     PlanInput input;
     std::vector<Base> records;
