@@ -214,6 +214,12 @@ void BrowseEngine::setChangeDelete(bool enabled) {
 }
 
 void BrowseEngine::RecordToRow(PageEntry& entry) const {
+    fieldsToRow(entry);
+    entry.MARK = 0;
+    entry.POSITION = viewPosition();
+}
+
+void BrowseEngine::fieldsToRow(PageEntry& entry) const {
     const auto& fields = m_file.declaration().fields;
     entry.fields.clear();
     for (int field : m_definition.displayFields) {
@@ -225,8 +231,6 @@ void BrowseEngine::RecordToRow(PageEntry& entry) const {
         }
         entry.fields.push_back(std::move(value));
     }
-    entry.MARK = 0;
-    entry.POSITION = viewPosition();
 }
 
 void BrowseEngine::RowToRecord(const PageEntry& entry) {
@@ -544,7 +548,7 @@ bool BrowseEngine::walkNext(PageEntry& entry) {
     if (m_walkError != ErrorCode::NoError) {
         return false;
     }
-    RecordToRow(entry);
+    fieldsToRow(entry); // a walked row is never found again by its position
     return true;
 }
 
@@ -721,7 +725,8 @@ void BrowseEngine::sheetEvent() {
 }
 
 void BrowseEngine::checkForChanges() {
-    if (ignoresEvents() || m_inForm || m_serving > 0 || m_list.sortOrder == 0 || m_host.validatingAllFields()) {
+    if (ignoresEvents() || m_inForm || m_serving > 0 || m_list.sortOrder == 0 ||
+        m_host.validatingAllFields()) {
         return;
     }
     if (m_seenChanges && *m_seenChanges != m_file.changeCounter()) {

@@ -129,6 +129,8 @@ private:
     std::string viewPosition() const;
     // next() or previous() on the view, past records the filter refuses; the error code.
     int readRecord(FillDirection direction);
+    // The display fields of the record in the buffer, without its position.
+    void fieldsToRow(PageEntry& entry) const;
     void retrievalError();
     bool ignoresEvents() const { return m_finished || m_failure.has_value(); }
     void showAround(const std::string& position);
@@ -166,7 +168,7 @@ private:
 
     std::optional<RecordCopy> m_walkKept;
     int m_walkError = 0;
-    bool m_inForm = false;                   // CallForm is running
+    bool m_inForm = false; // CallForm is running
     // the form's answer may come after the window (and this engine) has gone
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<ui::ListBoxEvent> m_waiting; // list events that came meanwhile

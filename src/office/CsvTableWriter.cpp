@@ -1,6 +1,7 @@
 #include "office/CsvTableWriter.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace fund::office {
@@ -8,23 +9,32 @@ namespace {
 
 constexpr char separator = ';';
 
-std::string dateText(const dates::Date& date) {
-    if (date.isNull()) {
-        return {};
+// "45.50" as the Russian setting writes it: "45,50". Whole numbers, the most of a list,
+// go straight in.
+void appendNumber(std::string& line, const numbers::Decimal& value) {
+    if (value.scale() == 0) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value.units()).ptr;
+        line.append(digits, end);
+        return;
     }
-    const dates::YearMonthDay d = date.ymd();
-    char out[16];
-    std::snprintf(out, sizeof out, "%02d.%02d.%04d", d.day, d.month, d.year);
-    return out;
-}
-
-// "45.50" as the Russian setting writes it: "45,50".
-std::string numberText(const numbers::Decimal& value) {
     std::string out = value.toString();
     if (const auto point = out.find('.'); point != std::string::npos) {
         out[point] = ',';
     }
-    return out;
+    line += out;
+}
+
+void appendDate(std::string& line, const dates::Date& date) {
+    if (date.isNull()) {
+        return;
+    }
+    const dates::YearMonthDay d = date.ymd();
+    const char text[] = {static_cast<char>('0' + d.day / 10),   static_cast<char>('0' + d.day % 10),   '.',
+                         static_cast<char>('0' + d.month / 10), static_cast<char>('0' + d.month % 10), '.'};
+    line.append(text, sizeof text);
+    char year[8];
+    line.append(year, std::to_chars(year, year + sizeof year, d.year).ptr);
 }
 
 } // namespace
@@ -88,9 +98,9 @@ void CsvTableWriter::row(const Row& row) {
         if (const auto* s = std::get_if<std::string>(&cell)) {
             text(*s);
         } else if (const auto* n = std::get_if<numbers::Decimal>(&cell)) {
-            m_line += numberText(*n);
+            appendNumber(m_line, *n);
         } else if (const auto* d = std::get_if<dates::Date>(&cell)) {
-            m_line += dateText(*d);
+            appendDate(m_line, *d);
         }
     }
     endLine();

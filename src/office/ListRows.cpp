@@ -92,7 +92,7 @@ Cell ListRows::cell(std::size_t column, const engines::FieldValue& value) const 
 }
 
 bool ListRows::next(Row& row) {
-    engines::PageEntry entry;
+    engines::PageEntry& entry = m_entry;
     if (!m_engine.walkNext(entry)) {
         if (m_engine.walkError() != driver::ErrorCode::RecordNotAvailable) {
             m_error = m_state.error().text.empty() ? "ошибка чтения файла" : m_state.error().text;

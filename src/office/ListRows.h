@@ -5,6 +5,7 @@
 // shown as the list shows it (a zero under a picture that shows zero as blank stays empty),
 // and after them the lines the window shows beside the list.
 
+#include "engines/PageQueue.h"
 #include "office/Table.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/FormatString.h"
@@ -22,7 +23,6 @@ class ThreadState;
 
 namespace fund::engines {
 class BrowseEngine;
-struct FieldValue;
 } // namespace fund::engines
 
 namespace fund::office {
@@ -53,6 +53,7 @@ private:
     std::int64_t m_total = 0;
     std::int64_t m_read = 0;
     std::string m_error;
+    engines::PageEntry m_entry; // kept, so a row reuses the last one's buffers
 };
 
 // Column headers of a format string: a header that more than one column carries gets its
