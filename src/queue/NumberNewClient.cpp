@@ -39,12 +39,8 @@ std::int64_t lowestFreeNumber(store::ThreadState& state) {
 
 Numbered tryToAdd(store::ThreadState& state, const engines::RecordCopy& cleared) {
     driver::File& file = state.file(store::FileId::Base);
-    const std::int64_t lowest = lowestFreeNumber(state);
-    if (lowest < 0) {
-        return Numbered::ReadFailed;
-    }
-    const std::int64_t number = file.nextNumber(file.declaration().fieldIndex("NUM"), lowest);
-    if (!state.error().ok()) {
+    const std::int64_t number = NextClientNumber(state);
+    if (number < 0) {
         return Numbered::ReadFailed;
     }
     cleared.copyTo(file.buffer());
@@ -57,6 +53,16 @@ Numbered tryToAdd(store::ThreadState& state, const engines::RecordCopy& cleared)
 }
 
 } // namespace
+
+std::int64_t NextClientNumber(store::ThreadState& state) {
+    const std::int64_t lowest = lowestFreeNumber(state);
+    if (lowest < 0) {
+        return -1;
+    }
+    driver::File& file = state.file(store::FileId::Base);
+    const std::int64_t number = file.nextNumber(file.declaration().fieldIndex("NUM"), lowest);
+    return state.error().ok() ? number : -1;
+}
 
 std::string NumberNewClient(store::ThreadState& state) {
     driver::File& file = state.file(store::FileId::Base);

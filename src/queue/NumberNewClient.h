@@ -4,6 +4,7 @@
 // form's window opens, rewritten with the entered values on save, and taken away again
 // when the form ends without saving.
 
+#include <cstdint>
 #include <string>
 
 namespace fund::store {
@@ -18,6 +19,11 @@ namespace fund::queue {
 // Returns the position of the added record, or empty when the form is to close: the
 // attempts were given up, or reading the highest number failed (message 35).
 std::string NumberNewClient(store::ThreadState& state);
+
+// The number a new client gets now, as NumberNewClient gives it; -1 when reading failed. For
+// a caller that adds clients itself inside a transaction of its own (the client import), with
+// Podbor and Variant open.
+std::int64_t NextClientNumber(store::ThreadState& state);
 
 // Rewrites the added record at `position` with the Base buffer. A client number already
 // taken shows message 24 for "BAS:num_key", any other failure message 14; false then.

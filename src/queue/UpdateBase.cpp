@@ -4,6 +4,7 @@
 #include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "queue/ClientDeleteQuestion.h"
+#include "queue/ClientRules.h"
 #include "queue/NumberNewClient.h"
 #include "reference/BrowseRegion.h"
 #include "store/ThreadState.h"
@@ -26,84 +27,9 @@ int fieldOf(const char* label) {
     return store::Base::declaration().fieldIndex(label);
 }
 
-const Decimal* decimalOf(const picture::Value& value) {
-    return std::get_if<Decimal>(&value);
-}
-
-Decimal totalFor(const store::Base& client, const Decimal& pricePerMetre) {
-    return (client.PLOB.value() * pricePerMetre).rescaled(0);
-}
-
-// 0 for no area: a handed-over apartment without an area has no price per square metre.
-Decimal handedOverPriceFor(const store::Base& client, const Decimal& total) {
-    return Decimal::divide(total, client.SDPLOB.value(), 0).value_or(Decimal());
-}
-
-std::string refusal(const char* field, const Decimal& value, int digits) {
-    return "Значение \"" + std::string(field) + "\" " + value.toString() + " длиннее " +
-           std::to_string(digits) + " цифр и не может быть сохранено. Исправьте введенные данные.";
-}
-
-// Area times the price may need more digits than the total holds: the price is refused.
-std::string checkPrice(store::ThreadState& state, const picture::Value& value) {
-    const Decimal* price = decimalOf(value);
-    if (price == nullptr) {
-        return {};
-    }
-    const Decimal total = totalFor(state.BAS, *price);
-    return total.fits(decltype(state.BAS.SUM)::digits, 0)
-               ? std::string()
-               : refusal("Общая стоимость", total, decltype(state.BAS.SUM)::digits);
-}
-
-std::string checkHandedOverTotal(store::ThreadState& state, const picture::Value& value) {
-    const Decimal* total = decimalOf(value);
-    if (total == nullptr) {
-        return {};
-    }
-    const Decimal price = handedOverPriceFor(state.BAS, *total);
-    return price.fits(decltype(state.BAS.SDCENAM2)::digits, 0)
-               ? std::string()
-               : refusal("Стоимость м.кв.", price, decltype(state.BAS.SDCENAM2)::digits);
-}
-
-// Matching and booking know apartments of 1 to 5 rooms; 0 leaves the wish open.
-std::string checkRooms(store::ThreadState&, const picture::Value& value) {
-    const Decimal* rooms = decimalOf(value);
-    return rooms == nullptr || *rooms <= Decimal(5)
-               ? std::string()
-               : "Количество комнат " + rooms->toString() + " больше 5: квартиры бывают от 1 до 5 комнат.";
-}
-
-std::string checkFlag(store::ThreadState&, const picture::Value& value) {
-    const Decimal* flag = decimalOf(value);
-    return flag == nullptr || *flag == Decimal(0) || *flag == Decimal(1)
-               ? std::string()
-               : "Признак может быть только 0 или 1, а не " + flag->toString() + ".";
-}
-
-FormFieldDeclaration checked(FormFieldDeclaration f,
-                             std::string (*check)(store::ThreadState&, const picture::Value&)) {
-    f.check = check;
+FormFieldDeclaration checked(FormFieldDeclaration f, std::string (*check)(const picture::Value&)) {
+    f.check = [check](store::ThreadState&, const picture::Value& value) { return check(value); };
     return f;
-}
-
-void computeTotal(store::ThreadState& state) {
-    // checkPrice has made sure that it fits
-    (void)state.BAS.SUM.assign(totalFor(state.BAS, state.BAS.CENAM2.value()));
-}
-
-void computeFirstPayment(store::ThreadState& state) {
-    (void)state.BAS.SUM1.assign(state.BAS.SUM.value() - state.BAS.KREDIT.value());
-}
-
-void computeHandedOverPrice(store::ThreadState& state) {
-    (void)state.BAS.SDCENAM2.assign(handedOverPriceFor(state.BAS, state.BAS.SDSUM.value()));
-}
-
-void markHandedOver(store::ThreadState& state) {
-    const store::Base& b = state.BAS;
-    state.BAS.SD = b.SDKOLKOM != 0 && b.SDETAG != 0 && !b.SDREGION.isBlank() ? 1 : 0;
 }
 
 // A district the district file does not know (a blank one included) is picked from the
@@ -121,20 +47,21 @@ void lookUpDistrict(store::ThreadState& state, QWidget* form, District district)
     }
 }
 
-FormFieldDeclaration entry(int tab, const char* label, const char* prompt, std::string picture) {
+// The prompt and picture come from the form's rules, which the client import shares.
+FormFieldDeclaration entry(int tab, const char* label) {
+    const ClientField& rule = *clientField(label);
     FormFieldDeclaration f;
     f.field = fieldOf(label);
     f.entryLabel = QStringLiteral("BAS:") + QString::fromUtf8(label);
     f.promptLabel = f.entryLabel + QStringLiteral(":PROMPT");
-    f.prompt = fund::i18n::Tr::tr(prompt); // the Russian prompts have no entry and stay as they are
-    f.picture = std::move(picture);
+    f.prompt = fund::i18n::Tr::tr(rule.prompt); // the Russian prompts have no entry and stay as they are
+    f.picture = rule.picture;
     f.tab = tab;
     return f;
 }
 
-FormFieldDeclaration display(int tab, const char* label, const char* prompt, std::string picture,
-                             bool emphasized) {
-    FormFieldDeclaration f = entry(tab, label, prompt, std::move(picture));
+FormFieldDeclaration display(int tab, const char* label, bool emphasized) {
+    FormFieldDeclaration f = entry(tab, label);
     f.kind = FormFieldKind::Display;
     f.emphasized = emphasized;
     return f;
@@ -142,62 +69,66 @@ FormFieldDeclaration display(int tab, const char* label, const char* prompt, std
 
 std::vector<FormFieldDeclaration> fields() {
     std::vector<FormFieldDeclaration> out{
-        entry(MainTab, "NUM", "№:", "@n4"),
-        entry(MainTab, "NUMK", "№ контракта:", "@s10"),
-        entry(MainTab, "DATA", "Дата контракта:", "@d6."),
-        entry(MainTab, "NOM", "Фамилия:", "@s20"),
-        entry(MainTab, "PRENOM", "Имя:", "@s20"),
-        entry(MainTab, "PAPA", "Отчество:", "@s20"),
-        checked(entry(MainTab, "SDIND", FUND_TRANSLATE_NOOP("Fund", "sdind:"), "@n1"), checkFlag),
-        checked(entry(MainTab, "IND", FUND_TRANSLATE_NOOP("Fund", "ind:"), "@n1"), checkFlag),
-        entry(MainTab, "PASE", "№ паспорта:", "@s15"),
-        entry(MainTab, "D_PASE", "Дата выдачи:", "@d6."),
-        entry(MainTab, "VYDAN", "Кем выдан:", "@s70"),
-        entry(MainTab, "PROPISKA", "Место прописки:", "@s70"),
-        entry(MainTab, "D_PROPISKA", "Дата прописки:", "@d6."),
+        entry(MainTab, "NUM"),
+        entry(MainTab, "NUMK"),
+        entry(MainTab, "DATA"),
+        entry(MainTab, "NOM"),
+        entry(MainTab, "PRENOM"),
+        entry(MainTab, "PAPA"),
+        checked(entry(MainTab, "SDIND"), checkFlag),
+        checked(entry(MainTab, "IND"), checkFlag),
+        entry(MainTab, "PASE"),
+        entry(MainTab, "D_PASE"),
+        entry(MainTab, "VYDAN"),
+        entry(MainTab, "PROPISKA"),
+        entry(MainTab, "D_PROPISKA"),
     };
-    FormFieldDeclaration social = entry(MainTab, "SOCIAL", "Социальное положение", "@n1");
+    FormFieldDeclaration social = entry(MainTab, "SOCIAL");
     social.kind = FormFieldKind::Option;
     social.options = {{QStringLiteral("BAS:SOCIAL:1"), QStringLiteral("Работн.бюджетной сферы"), 1},
                       {QStringLiteral("BAS:SOCIAL:2"), QStringLiteral("Другие"), 2}};
     out.push_back(std::move(social));
 
-    FormFieldDeclaration newOnly = entry(WantedTab, "NOW", "Только новое жилье", "@n1");
+    FormFieldDeclaration newOnly = entry(WantedTab, "NOW");
     newOnly.kind = FormFieldKind::CheckBox;
     out.push_back(std::move(newOnly));
-    out.push_back(entry(WantedTab, "PLOB", "Общая площадь:", "@n6.2b"));
-    FormFieldDeclaration price = entry(WantedTab, "CENAM2", "Стоимость м.кв.:", "@n_5b");
-    price.check = checkPrice;
-    price.accepted = computeTotal;
+    out.push_back(entry(WantedTab, "PLOB"));
+    FormFieldDeclaration price = entry(WantedTab, "CENAM2");
+    price.check = [](store::ThreadState& state, const picture::Value& value) {
+        return checkPrice(state.BAS, value);
+    };
+    price.accepted = [](store::ThreadState& state) { computeTotal(state.BAS); };
     out.push_back(std::move(price));
-    out.push_back(display(WantedTab, "SUM", "Общая стоимость:", "@n_7b", true));
-    out.push_back(checked(entry(WantedTab, "KOLKOM", "Количество комнат:", "@n1b"), checkRooms));
-    out.push_back(entry(WantedTab, "ETAG", "Этаж:", "@n2b"));
-    FormFieldDeclaration district = entry(WantedTab, "REGION", "Район:", "@s20");
+    out.push_back(display(WantedTab, "SUM", true));
+    out.push_back(checked(entry(WantedTab, "KOLKOM"), checkRooms));
+    out.push_back(entry(WantedTab, "ETAG"));
+    FormFieldDeclaration district = entry(WantedTab, "REGION");
     district.selected = [](store::ThreadState& state, QWidget* form) {
         lookUpDistrict(state, form, &store::Base::REGION);
     };
     out.push_back(std::move(district));
-    FormFieldDeclaration credit = entry(WantedTab, "KREDIT", "Сумма кредита:", "@n_7b");
-    credit.accepted = computeFirstPayment;
+    FormFieldDeclaration credit = entry(WantedTab, "KREDIT");
+    credit.accepted = [](store::ThreadState& state) { computeFirstPayment(state.BAS); };
     out.push_back(std::move(credit));
-    out.push_back(entry(WantedTab, "SKREDIT", "Срок кредита (мес):", "@n3b"));
-    out.push_back(display(WantedTab, "SUM1", "Сумма первого взноса:", "@n_6b", true));
+    out.push_back(entry(WantedTab, "SKREDIT"));
+    out.push_back(display(WantedTab, "SUM1", true));
 
-    out.push_back(entry(HandedOverTab, "SDPLOB", "Общая площадь:", "@n6.2b"));
-    FormFieldDeclaration handedOverTotal = entry(HandedOverTab, "SDSUM", "Общая стоимость:", "@n_7b");
-    handedOverTotal.check = checkHandedOverTotal;
-    handedOverTotal.accepted = computeHandedOverPrice;
+    out.push_back(entry(HandedOverTab, "SDPLOB"));
+    FormFieldDeclaration handedOverTotal = entry(HandedOverTab, "SDSUM");
+    handedOverTotal.check = [](store::ThreadState& state, const picture::Value& value) {
+        return checkHandedOverTotal(state.BAS, value);
+    };
+    handedOverTotal.accepted = [](store::ThreadState& state) { computeHandedOverPrice(state.BAS); };
     out.push_back(std::move(handedOverTotal));
-    out.push_back(display(HandedOverTab, "SDCENAM2", "Стоимость м.кв.:", "@n_5b", true));
-    out.push_back(checked(entry(HandedOverTab, "SDKOLKOM", "Количество комнат:", "@n1b"), checkRooms));
-    out.push_back(entry(HandedOverTab, "SDETAG", "Этаж:", "@n2b"));
-    FormFieldDeclaration handedOverDistrict = entry(HandedOverTab, "SDREGION", "Район:", "@s20");
+    out.push_back(display(HandedOverTab, "SDCENAM2", true));
+    out.push_back(checked(entry(HandedOverTab, "SDKOLKOM"), checkRooms));
+    out.push_back(entry(HandedOverTab, "SDETAG"));
+    FormFieldDeclaration handedOverDistrict = entry(HandedOverTab, "SDREGION");
     handedOverDistrict.selected = [](store::ThreadState& state, QWidget* form) {
         lookUpDistrict(state, form, &store::Base::SDREGION);
     };
     out.push_back(std::move(handedOverDistrict));
-    out.push_back(display(HandedOverTab, "SD", "", "@n1", false));
+    out.push_back(display(HandedOverTab, "SD", false));
     return out;
 }
 
@@ -232,8 +163,8 @@ engines::FormWindowDeclaration UpdateBaseDeclaration() {
             RemoveNewClient(state, *added);
         }
     };
-    declaration.okSelected = markHandedOver;
-    declaration.definition.settle = markHandedOver;
+    declaration.okSelected = [](store::ThreadState& state) { markHandedOver(state.BAS); };
+    declaration.definition.settle = [](store::ThreadState& state) { markHandedOver(state.BAS); };
     declaration.label = QStringLiteral("UpdateBase");
     declaration.caption = fund::i18n::Tr::tr("Update the Base File");
     declaration.tabs = {{QStringLiteral("TAB:1"), QStringLiteral("Главная")},

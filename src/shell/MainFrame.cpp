@@ -2,6 +2,7 @@
 
 #include "engines/ListSaving.h"
 #include "office/BackupMenu.h"
+#include "office/ImportClients.h"
 #include "office/SaveList.h"
 #include "platform/i18n/Tr.h"
 #include "platform/report/PrinterSetup.h"
@@ -131,6 +132,10 @@ void MainFrame::addOfficeItems(QMenu* file) {
                             QStringLiteral("Сохранить список активного окна в файл .xlsx или .csv"));
     save->setObjectName(QStringLiteral("ItemSaveList"));
     connect(save, &QAction::triggered, this, [this] { saveActiveList(); });
+    QAction* load = addItem(file, QStringLiteral("Загрузить клиентов…"),
+                            QStringLiteral("Загрузить клиентов из файла .xlsx или .csv"));
+    load->setObjectName(QStringLiteral("ItemImportClients"));
+    connect(load, &QAction::triggered, this, [this] { office::ImportClientsFromMenu(this, m_directory); });
     file->addSeparator();
     QAction* backup = addItem(file, QStringLiteral("Резервная копия…"),
                               QStringLiteral("Скопировать файлы данных, не прерывая работу"));

@@ -6,6 +6,8 @@
 #include "DemoSample.h"
 #include "DemoWriter.h"
 #include "engines/BrowseWindow.h"
+#include "office/Backup.h"
+#include "office/FileChooser.h"
 #include "platform/i18n/Translations.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PushButton.h"
@@ -22,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -127,6 +130,42 @@ void keys(MainFrame& frame, Qt::Key key, int times) {
     }
 }
 
+// The office tools' file dialogs, answered by the script.
+fund::office::ScriptedFiles& officeFiles() {
+    static fund::office::ScriptedFiles files;
+    return files;
+}
+
+std::filesystem::path workingDirectory;
+
+QWidget* topLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QString::fromUtf8(name) && w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void trigger(MainFrame& frame, const char* item) {
+    QAction* action = frame.findChild<QAction*>(QString::fromUtf8(item));
+    later([action] { action->trigger(); });
+}
+
+// A few clients kept in a spreadsheet, two of them with faults the check shows.
+void writeSampleImport(const std::filesystem::path& file) {
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    std::fputs(
+        "\xEF\xBB\xBF"
+        "Фамилия;Имя;Отчество;Дата;Получаемые: Ком;Получаемые: Этаж;Получаемые: Район;Кредит;Срок;Полож.\r\n"
+        "Беляев;Роман;Ильич;12.04.2024;2;3;Заречный;350000;120;1\r\n"
+        "Громова;Нина;Петровна;31.04.2024;1;2;Заречный;200000;60;2\r\n"
+        "Дьячков;Артём;Олегович;15.05.2024;7;4;Заречный;;;2\r\n"
+        "Егорова;Лидия;Сергеевна;20.05.2024;3;5;Северный;420000;180;1\r\n",
+        out);
+    std::fclose(out);
+}
+
 // The steps run one after another from a timer that keeps firing inside the forms' own
 // loops, so a step may open a modal window that a later step photographs and closes.
 std::vector<std::function<void(MainFrame&)>> script() {
@@ -208,7 +247,75 @@ std::vector<std::function<void(MainFrame&)>> script() {
         },
         [](MainFrame& f) { closeChildren(f); },
 
+        // the office tools: the backup's answer, the restore's question, a list's context menu
+        // and the check of a file of clients
+        [](MainFrame& f) {
+            officeFiles().answer(
+                QString::fromStdString(fund::office::defaultBackupFolder(workingDirectory).string()));
+            trigger(f, "ItemBackup");
+        },
+        [](MainFrame& f) { grab(QStringLiteral("guide-backup.png"), onScreen(front(f))); },
+        [](MainFrame& f) { answer(front(f), QMessageBox::Ok); },
+        [](MainFrame& f) {
+            const auto copies =
+                fund::office::ListBackups(fund::office::defaultBackupFolder(workingDirectory));
+            officeFiles().answer(copies.empty() ? QString()
+                                                : QString::fromStdString(copies[0].folder.string()));
+            trigger(f, "ItemRestore");
+        },
+        [](MainFrame& f) { grab(QStringLiteral("guide-restore.png"), onScreen(front(f))); },
+        [](MainFrame& f) { answer(front(f), QMessageBox::No); }, // nothing restored
+        [](MainFrame& f) { openChild(f, FrameItem::Base, QSize(1100, 560)); },
+        [](MainFrame& f) {
+            auto* list =
+                f.mdiArea()->activeSubWindow()->findChild<fund::ui::ListBox*>(QStringLiteral("BROWSE:1"));
+            later([list] {
+                QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(2).center());
+            });
+        },
+        [](MainFrame& f) {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                // the window and its menu drawn by themselves: the screen may still show boxes closed before
+                QWidget* window = f.mdiArea()->activeSubWindow();
+                QPixmap picture = window->grab();
+                QPainter painter(&picture);
+                painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                                   menu->grab());
+                painter.end();
+                if (!picture.save(QDir(outputDir).filePath(QStringLiteral("guide-save-list.png")))) {
+                    failed = true;
+                }
+                menu->close();
+            } else {
+                std::fprintf(stderr, "no context menu\n");
+                failed = true;
+            }
+        },
+        [](MainFrame& f) { closeChildren(f); },
+        [](MainFrame& f) {
+            const std::filesystem::path file = workingDirectory / "клиенты из таблицы.csv";
+            writeSampleImport(file);
+            officeFiles().answer(QString::fromStdString(file.string()));
+            trigger(f, "ItemImportClients");
+        },
+        [](MainFrame&) {
+            QWidget* check = topLevel("ImportClients");
+            if (check == nullptr) {
+                std::fprintf(stderr, "no import window\n");
+                failed = true;
+                return;
+            }
+            grab(QStringLiteral("guide-import.png"), onScreen(check));
+            check->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+        },
+
         [](MainFrame& f) { f.findChild<QAction*>(QStringLiteral("Item-3"))->trigger(); },
+        // a box the run left open makes the frame ask before it closes
+        [](MainFrame&) {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                answer(box, QMessageBox::Yes);
+            }
+        },
     };
 }
 
@@ -242,6 +349,7 @@ int main(int argc, char* argv[]) {
     const auto steps = std::make_shared<std::vector<std::function<void(MainFrame&)>>>(script());
     fund::shell::StartupOptions options;
     options.workingDirectory = directory;
+    workingDirectory = directory;
     options.registerWindows = fund::shell::RegisterWindows;
     options.frameShown = [steps](MainFrame& frame) {
         frame.move(0, 0);

@@ -2,6 +2,7 @@
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
+#include "office/ClientImport.h"
 #include "office/ExportProgress.h"
 #include "office/ExportRun.h"
 #include "office/FileChooser.h"
@@ -19,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -231,6 +233,55 @@ TEST_F(SaveListTest, TheListsContextMenuSavesItToo) {
     QTest::mouseClick(box->viewport(), Qt::RightButton, {}, box->rowRect(1).center());
     settle();
     EXPECT_EQ(split(fund::testing::readBytes(file), "\r\n").size(), 6u);
+}
+
+TEST_F(SaveListTest, ASavedClientListLoadsBackIntoAnotherDirectoryAsTheSameClients) {
+    for (const char* name : {"round.xlsx", "round.csv"}) {
+        const fs::path file = saveFromFrame(name);
+        fund::testing::TempDir other;
+        store::ThreadState state(other.path());
+        const ClientImportPlan plan = CheckClients(state, ReadSheet(file), true);
+        ASSERT_EQ(plan.error, "") << name;
+        EXPECT_TRUE(plan.refused.empty())
+            << name << ": line " << (plan.refused.empty() ? 0 : plan.refused[0].line);
+        EXPECT_EQ(plan.newDistricts, (std::vector<std::string>{"Ленинский", "Заречный", "Советский"}))
+            << name;
+        ASSERT_EQ(plan.clients.size(), 3u) << name;
+        const store::Base& anna = plan.clients[1];
+        EXPECT_EQ(anna.NOM.utf8(), "Борисова");
+        EXPECT_EQ(anna.PRENOM.utf8(), "Анна \"Аня\"");
+        EXPECT_EQ(anna.DATA, *dates::Date::fromYmd(1899, 12, 31));
+        EXPECT_EQ(anna.SDKOLKOM, 3);
+        EXPECT_EQ(anna.SD, 1);
+        EXPECT_EQ(anna.KREDIT.value(), numbers::Decimal(150000));
+        EXPECT_EQ(plan.clients[0].KREDIT.value(), numbers::Decimal(0));
+        ASSERT_EQ(StoreClients(state, plan), "");
+    }
+}
+
+TEST_F(SaveListTest, LoadingClientsShowsTheRefusedRowsAndStoresTheRestOnApproval) {
+    files.answer(QString::fromUtf8(FUND_TEST_SOURCE_DIR "/clients-good-and-bad.csv"));
+    int refusedShown = -1;
+    QTimer approve;
+    approve.setInterval(5);
+    QObject::connect(&approve, &QTimer::timeout, &approve, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("ImportClients") && w->isVisible()) {
+                approve.stop();
+                refusedShown = w->findChild<QTableWidget*>(QStringLiteral("REFUSED"))->rowCount();
+                w->findChild<QPushButton*>(QStringLiteral("STORE"))->click();
+            }
+        }
+    });
+    approve.start();
+    frame->findChild<QAction*>(QStringLiteral("ItemImportClients"))->trigger();
+    settle();
+    EXPECT_EQ(refusedShown, 7);
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().back().text, "Загружено клиентов: 2.");
+    // the list shows them once it is active again
+    list->engine().RebuildPage(engines::RebuildMode::FromTop);
+    EXPECT_EQ(list->engine().page().count(), 5);
 }
 
 TEST_F(SaveListTest, WithoutAListWindowTheFrameSaysSoAndACancelledDialogWritesNothing) {

@@ -80,7 +80,8 @@ TEST(MainFrame, MenuHasItsItemsInOrderWithHintsAndUnbuiltItemsDisabled) {
     }
     EXPECT_EQ(fileItems,
               (QStringList{QStringLiteral("&Установка принтера"), QStringLiteral("Договоры на &бланке"),
-                           QStringLiteral("-"), QStringLiteral("Сохранить список…"), QStringLiteral("-"),
+                           QStringLiteral("-"), QStringLiteral("Сохранить список…"),
+                           QStringLiteral("Загрузить клиентов…"), QStringLiteral("-"),
                            QStringLiteral("Резервная копия…"), QStringLiteral("Восстановить…"),
                            QStringLiteral("-"), QStringLiteral("&Выход")}));
     EXPECT_EQ(file.front().hint, QStringLiteral("Setup Printer"));
