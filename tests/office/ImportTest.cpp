@@ -23,7 +23,7 @@ struct Stored {
 };
 
 class Import : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         store::ThreadState state(dir.path());
         const store::ProcedureFiles files(state, store::Procedure::UpdateBase);
@@ -52,6 +52,7 @@ protected:
         const store::ProcedureFiles files(state, store::Procedure::UpdateRegion);
         return state.file(store::FileId::Region).records();
     }
+    void TestBody() override {}
     TempDir dir;
 };
 
@@ -107,17 +108,29 @@ TEST_F(Import, AnUnknownDistrictNotToBeAddedRefusesItsRow) {
     EXPECT_NE(plan.refused[4].reasons[0].find("Новый район"), std::string::npos);
 }
 
+// Each write of the import fails in turn (the district, each client, what the change log
+// adds for them): whichever it is, nothing of the file is stored.
 TEST_F(Import, AFailureInTheMiddleStoresNoneOfTheRows) {
-    store::ThreadState state(dir.path());
-    const ClientImportPlan plan = CheckClients(state, ReadSheet(mixedFile), true);
-    ASSERT_EQ(plan.clients.size(), 2u);
-    // the district and the first client are written, the second fails
-    driver::injectFault(state.connection(), driver::Operation::Add, 3, driver::FileSystemError);
-    const std::string error = StoreClients(state, plan);
-    EXPECT_NE(error.find("строки 7"), std::string::npos) << error;
-    EXPECT_NE(error.find("Ничего не загружено"), std::string::npos) << error;
-    EXPECT_EQ(clients().size(), 3u);
-    EXPECT_EQ(districts(), 1);
+    bool secondClientFailed = false;
+    for (int nth = 1;; ++nth) {
+        Import fresh;
+        fresh.SetUp();
+        store::ThreadState state(fresh.dir.path());
+        const ClientImportPlan plan = CheckClients(state, ReadSheet(mixedFile), true);
+        ASSERT_EQ(plan.clients.size(), 2u);
+        driver::injectFault(state.connection(), driver::Operation::Add, nth, driver::FileSystemError);
+        const std::string error = StoreClients(state, plan);
+        if (error.empty()) {
+            EXPECT_EQ(fresh.clients().size(), 5u);
+            break;
+        }
+        EXPECT_NE(error.find("Ничего не загружено"), std::string::npos) << error;
+        secondClientFailed |= error.find("строки 7") != std::string::npos;
+        EXPECT_EQ(fresh.clients().size(), 3u) << "write " << nth;
+        EXPECT_EQ(fresh.districts(), 1) << "write " << nth;
+        ASSERT_LT(nth, 50);
+    }
+    EXPECT_TRUE(secondClientFailed);
 }
 
 TEST_F(Import, FilesThatCannotBeUsedSaySoAndStoreNothing) {
