@@ -277,14 +277,15 @@ void BrowseEngine::showAround(const std::string& position) {
     if (!m_state.error().ok()) {
         shell::ShowWarning(m_state.error(), 36);
     }
+    pageFromPlace();
+}
+
+void BrowseEngine::pageFromPlace() {
+    // the page is read afresh from the file's place; short of rows, it fills from the bottom
     m_page.clear();
     m_list.addToPage = false;
     ReadRecords(FillDirection::Forward, 1);
-    if (m_list.itemsToFill == 0) {
-        RebuildPage(RebuildMode::FromPosition);
-    } else {
-        RebuildPage(RebuildMode::FromBottom);
-    }
+    RebuildPage(m_list.itemsToFill == 0 ? RebuildMode::FromPosition : RebuildMode::FromBottom);
     PostSelectionOnce();
 }
 
@@ -525,15 +526,7 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
     } else {
         ReopenView();
     }
-    m_page.clear();
-    m_list.addToPage = false;
-    ReadRecords(FillDirection::Forward, 1);
-    if (m_list.itemsToFill == 0) {
-        RebuildPage(RebuildMode::FromPosition);
-    } else {
-        RebuildPage(RebuildMode::FromBottom);
-    }
-    PostSelectionOnce();
+    pageFromPlace();
     m_list.seekMode = SeekMode::None;
 }
 

@@ -134,6 +134,8 @@ private:
     void retrievalError();
     bool ignoresEvents() const { return m_finished || m_failure.has_value(); }
     void showAround(const std::string& position);
+    // A new page around the file's place, its record selected.
+    void pageFromPlace();
     void setChangeDelete(bool enabled);
     void newSelection(const ui::ListBoxEvent& event);
     void highlightChanged();

@@ -1434,52 +1434,63 @@ bool File::Impl::exists(std::int64_t rowid) {
     return found;
 }
 
-std::int64_t File::Impl::nextNumber(int field, std::int64_t atLeast) {
-    if (!ready() || conn->injected(Operation::Number)) {
-        return 0;
+bool File::Impl::numericField(int field) {
+    if (field >= 0 && field < schema.fieldCount() &&
+        types[static_cast<std::size_t>(field)] != StoredType::Text) {
+        return true;
     }
-    if (field < 0 || field >= schema.fieldCount() ||
-        types[static_cast<std::size_t>(field)] == StoredType::Text) {
-        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
-        return 0;
-    }
-    if (const int rc = conn->exec(schema.numbersTableSql(alias)); rc != SQLITE_OK) {
-        conn->failStatement(rc);
-        return 0;
-    }
-    Statement stmt(conn->db, schema.nextNumberSql(alias, field));
+    conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+    return false;
+}
+
+std::optional<std::int64_t> File::Impl::singleInteger(const std::string& sql,
+                                                      std::optional<std::int64_t> bound) {
+    Statement stmt(conn->db, sql);
     if (stmt.prepared() != SQLITE_OK) {
         conn->failSqlite();
-        return 0;
+        return std::nullopt;
     }
-    stmt.bind(1, atLeast);
+    if (bound) {
+        stmt.bind(1, *bound);
+    }
     int rc = stmt.step();
     if (rc != SQLITE_ROW) {
         conn->failStatement(rc);
-        return 0;
+        return std::nullopt;
     }
-    const std::int64_t number = sqlite3_column_int64(stmt.handle(), 0);
+    const std::int64_t value = sqlite3_column_int64(stmt.handle(), 0);
+    // A writing statement that returns its row is done only once stepped to its end.
     rc = stmt.step();
     if (rc != SQLITE_DONE) {
         conn->failStatement(rc);
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool File::Impl::numbersTableReady() {
+    if (const int rc = conn->exec(schema.numbersTableSql(alias)); rc != SQLITE_OK) {
+        conn->failStatement(rc);
+        return false;
+    }
+    return true;
+}
+
+std::int64_t File::Impl::nextNumber(int field, std::int64_t atLeast) {
+    if (!ready() || conn->injected(Operation::Number) || !numericField(field) || !numbersTableReady()) {
+        return 0;
+    }
+    const std::optional<std::int64_t> number = singleInteger(schema.nextNumberSql(alias, field), atLeast);
+    if (!number) {
         return 0;
     }
     changed();
     conn->succeed();
-    return number;
+    return *number;
 }
 
 void File::Impl::keepNumberTaken(int field, std::int64_t number) {
-    if (!ready()) {
-        return;
-    }
-    if (field < 0 || field >= schema.fieldCount() ||
-        types[static_cast<std::size_t>(field)] == StoredType::Text) {
-        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
-        return;
-    }
-    if (const int rc = conn->exec(schema.numbersTableSql(alias)); rc != SQLITE_OK) {
-        conn->failStatement(rc);
+    if (!ready() || !numericField(field) || !numbersTableReady()) {
         return;
     }
     Statement stmt(conn->db, schema.keepNumberSql(alias, field));
@@ -1496,27 +1507,15 @@ void File::Impl::keepNumberTaken(int field, std::int64_t number) {
 }
 
 std::int64_t File::Impl::highest(int field) {
-    if (!ready()) {
+    if (!ready() || !numericField(field)) {
         return 0;
     }
-    if (field < 0 || field >= schema.fieldCount() ||
-        types[static_cast<std::size_t>(field)] == StoredType::Text) {
-        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+    const std::optional<std::int64_t> value = singleInteger(schema.highestSql(alias, field));
+    if (!value) {
         return 0;
     }
-    Statement stmt(conn->db, schema.highestSql(alias, field));
-    if (stmt.prepared() != SQLITE_OK) {
-        conn->failSqlite();
-        return 0;
-    }
-    const int rc = stmt.step();
-    if (rc != SQLITE_ROW) {
-        conn->failStatement(rc);
-        return 0;
-    }
-    const std::int64_t value = sqlite3_column_int64(stmt.handle(), 0);
     conn->succeed();
-    return value;
+    return *value;
 }
 
 void File::Impl::watch() {
@@ -1548,27 +1547,15 @@ std::int64_t File::Impl::records() {
 }
 
 std::int64_t File::Impl::sumOverKey(int field, int key) {
-    if (!ready() || !validKey(key)) {
+    if (!ready() || !validKey(key) || !numericField(field)) {
         return 0;
     }
-    if (field < 0 || field >= schema.fieldCount() ||
-        types[static_cast<std::size_t>(field)] == StoredType::Text) {
-        conn->failDriver(SQLITE_MISMATCH, "not a numeric field");
+    const std::optional<std::int64_t> sum = singleInteger(schema.sumSql(alias, field, key));
+    if (!sum) {
         return 0;
     }
-    Statement stmt(conn->db, schema.sumSql(alias, field, key));
-    if (stmt.prepared() != SQLITE_OK) {
-        conn->failSqlite();
-        return 0;
-    }
-    const int rc = stmt.step();
-    if (rc != SQLITE_ROW) {
-        conn->failStatement(rc);
-        return 0;
-    }
-    const std::int64_t sum = sqlite3_column_int64(stmt.handle(), 0);
     conn->succeed();
-    return sum;
+    return *sum;
 }
 
 std::int64_t File::Impl::countBefore(int key, std::span<const StoredField> fields, std::int64_t identity) {

@@ -101,6 +101,14 @@ struct File::Impl {
     int upgrade(const std::string& as);
     void removeAbandoned();
     bool exists(std::int64_t rowid);
+    // True for a numeric field of this file, else the error is set.
+    bool numericField(int field);
+    // Creates the table of handed-out numbers when missing; false (error set) when it cannot.
+    bool numbersTableReady();
+    // The one integer a query returns, with `bound` as its parameter when given; nullopt with
+    // the error set when it fails.
+    std::optional<std::int64_t> singleInteger(const std::string& sql,
+                                              std::optional<std::int64_t> bound = std::nullopt);
     // 90 with SQLite's code for a damaged file.
     void failDamaged();
     // True (and the error set) when the file was found damaged: nothing is written into it.
