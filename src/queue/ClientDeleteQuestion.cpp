@@ -13,7 +13,7 @@ std::string ClientDeleteQuestion(store::ThreadState& state) {
         }
     }
     return "Удалить клиента № " + client.NUM.value().toString() + " " + name +
-           "?\nВместе с ним удаляются все его варианты.";
+           "?\nВместе с ним удаляются все его варианты и пары, в которых он назван.";
 }
 
 } // namespace fund::queue

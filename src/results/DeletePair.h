@@ -1,8 +1,7 @@
 #pragma once
 
-// Deleting a pair frees its two clients for the next matching run: in one transaction the
-// pair is deleted and each client's flag is cleared unless another pair still names the
-// client on that side, so the flags keep telling the truth about the pairs that remain.
+// The pair list's deletion: store/PairDeletion's rule in a transaction of its own, with the
+// message of a failure shown.
 
 namespace fund::store {
 class ThreadState;

@@ -2,6 +2,7 @@
 
 #include "shell/Messages.h"
 #include "store/OpenFiles.h"
+#include "store/PairDeletion.h"
 #include "store/ThreadState.h"
 
 #include <array>
@@ -17,7 +18,7 @@ int warn(ThreadState& state, int number, std::string_view t1 = {}, std::string_v
 }
 
 bool begin(ThreadState& state, std::initializer_list<FileId> ids) {
-    std::array<driver::File*, 2> files{};
+    std::array<driver::File*, 3> files{};
     std::size_t n = 0;
     for (FileId id : ids) {
         files[n++] = &state.file(id);
@@ -137,7 +138,8 @@ int deleteClient(ThreadState& state) {
     driver::File& base = state.file(FileId::Base);
     const std::string position = base.position(Base::NUM_KEY);
     FileUse variants(state, FileId::Variant);
-    if (!begin(state, {FileId::Base, FileId::Variant})) {
+    FileUse pairs(state, FileId::Podbor);
+    if (!begin(state, {FileId::Base, FileId::Variant, FileId::Podbor})) {
         shell::SaveErrorState(state.connection());
         warn(state, 34, "Delete", "Base");
         return 1;
@@ -150,13 +152,26 @@ int deleteClient(ThreadState& state) {
         state.connection().rollback();
         return 1;
     }
-    const std::int64_t number = state.BAS.NUM.value().units();
+    const Base deleted = state.BAS; // freeing the partners reads them into the buffer
+    const numbers::Decimal number = deleted.NUM.value();
     base.erase();
     if (state.error().ok()) {
         // the deleted client's number is never handed to a new one
-        base.keepNumberTaken(Base::declaration().fieldIndex("NUM"), number);
+        base.keepNumberTaken(Base::declaration().fieldIndex("NUM"), number.units());
     }
-    if (!state.error().ok() || !commit(state)) {
+    if (!state.error().ok()) {
+        shell::SaveErrorState(state.connection());
+        warn(state, 17, "Base");
+        return 1;
+    }
+    // after the client is gone, so the pairs free only its partners
+    if (const auto failure = DeletePairsNaming(state, number)) {
+        shell::SaveErrorState(state.connection());
+        warn(state, failure->message, failure->file);
+        return 1;
+    }
+    state.BAS = deleted;
+    if (!commit(state)) {
         shell::SaveErrorState(state.connection());
         warn(state, 17, "Base");
         return 1;

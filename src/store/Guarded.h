@@ -20,7 +20,8 @@ inline constexpr int DeletedElsewhere = 3;
 
 // For Variant, Region, Novoe, Kredit and Base.
 int GuardedRewrite(ThreadState& state, FileId file);
-// For every file; deleting a client deletes its variants in the same transaction.
+// For every file; deleting a client deletes its variants and the pairs that name it (freeing
+// the partners as deleting those pairs does) in the same transaction.
 int GuardedDelete(ThreadState& state, FileId file);
 // Deletes every variant of the client in the Base buffer (inside GuardedDelete(Base)).
 int DeleteClientVariants(ThreadState& state);

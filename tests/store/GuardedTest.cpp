@@ -6,6 +6,7 @@
 #include "store/OpenFiles.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 using namespace fund;
@@ -137,28 +138,97 @@ TEST_F(GuardedTest, TransactionThatCannotBeginChangesNothing) {
     EXPECT_EQ(state->BAS.NOM.utf8(), "Исходный");
 }
 
-TEST_F(GuardedTest, DeletingAClientDeletesItsVariantsAndKeepsItsPairs) {
+TEST_F(GuardedTest, DeletingAClientDeletesItsVariants) {
     addClient(1, "Уходит");
     addClient(2, "Остаётся");
     addVariants(1, 3);
     addVariants(2, 1);
-    {
-        ProcedureFiles pairs(*state, Procedure::UpdatePodbor);
-        state->POD.clear();
-        state->POD.N = 1;
-        state->POD.NUM1 = 1;
-        state->POD.NUM2 = 2;
-        state->file(FileId::Podbor).add();
-        ASSERT_TRUE(state->error().ok());
-    }
     readClient(*state, 1);
     EXPECT_EQ(GuardedDelete(*state, FileId::Base), 0);
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(state->openCount(FileId::Variant), 0); // opened for the deletion only
+    EXPECT_EQ(state->openCount(FileId::Podbor), 0);
     EXPECT_EQ(base.records(), 1);
     EXPECT_EQ(variantCount(), 1);
-    ProcedureFiles pairs(*state, Procedure::UpdatePodbor);
-    EXPECT_EQ(state->file(FileId::Podbor).records(), 1);
+}
+
+namespace {
+
+// Client 1 receives from 2 and hands over to 3; client 4 also receives from 2, so 2 stays
+// a giver after 1 goes, and 3 is left with nothing.
+class ClientWithPairs : public GuardedTest {
+protected:
+    void SetUp() override {
+        for (int num = 1; num <= 4; ++num) {
+            addClient(num, "Клиент " + std::to_string(num));
+        }
+        addPair(1, 1, 2);
+        addPair(2, 3, 1);
+        addPair(3, 4, 2);
+        addVariants(1, 2);
+    }
+    void addPair(int n, int receives, int handsOver) {
+        ProcedureFiles pairs(*state, Procedure::UpdatePodbor);
+        state->POD.clear();
+        state->POD.N = n;
+        state->POD.NUM1 = receives;
+        state->POD.NUM2 = handsOver;
+        state->file(FileId::Podbor).add();
+        ASSERT_TRUE(state->error().ok());
+        setFlag(receives, "IND");
+        setFlag(handsOver, "SDIND");
+    }
+    void setFlag(int num, const std::string& flag) {
+        readClient(*state, num);
+        (flag == "IND" ? state->BAS.IND : state->BAS.SDIND) = 1;
+        ASSERT_EQ(GuardedRewrite(*state, FileId::Base), 0);
+    }
+    // number -> "IND SDIND" of every client on disk
+    std::map<int, std::string> flags() {
+        std::map<int, std::string> out;
+        base.setKeyOrder(Base::NUM_KEY);
+        for (base.next(); state->error().ok(); base.next()) {
+            out[static_cast<int>(state->BAS.NUM.value().units())] =
+                std::to_string(state->BAS.IND) + " " + std::to_string(state->BAS.SDIND);
+        }
+        return out;
+    }
+    std::vector<int> pairNumbers() {
+        ProcedureFiles pairs(*state, Procedure::UpdatePodbor);
+        driver::File& file = state->file(FileId::Podbor);
+        std::vector<int> out;
+        file.setKeyOrder(Podbor::N_KEY);
+        for (file.next(); state->error().ok(); file.next()) {
+            out.push_back(static_cast<int>(state->POD.N.value().units()));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ClientWithPairs, DeletingItDeletesItsPairsAndFreesThePartners) {
+    readClient(*state, 1);
+    ASSERT_EQ(GuardedDelete(*state, FileId::Base), 0);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(state->BAS.NUM.value(), numbers::Decimal(1)); // the buffer still holds the deleted client
+    EXPECT_EQ(pairNumbers(), std::vector<int>{3});
+    EXPECT_EQ(flags(), (std::map<int, std::string>{{2, "0 1"}, {3, "0 0"}, {4, "1 0"}}));
+    EXPECT_EQ(variantCount(), 0);
+}
+
+TEST_F(ClientWithPairs, AFailedPairDeletionKeepsTheClientItsVariantsAndEveryPair) {
+    const auto before = flags();
+    readClient(*state, 1);
+    // erases: two variants, the client, then the first pair
+    driver::injectFault(state->connection(), driver::Operation::Erase, 4, driver::FileSystemError);
+    EXPECT_EQ(GuardedDelete(*state, FileId::Base), 1);
+    driver::clearFaults(state->connection());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Delete Operation Error"}));
+    EXPECT_NE(messages.shown()[0].text.find("the file Podbor"), std::string::npos);
+    EXPECT_EQ(flags(), before);
+    EXPECT_EQ(pairNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(variantCount(), 2);
 }
 
 TEST_F(GuardedTest, FailedVariantDeletionRestoresTheClientAndAllItsVariants) {
