@@ -1,15 +1,19 @@
 #include "chains/ChainRun.h"
 
 #include "chains/ChainPlanner.h"
+#include "messages/Message.h"
 #include "platform/driver/File.h"
-#include "queue/MatchingRun.h"
 #include "platform/ui/MessageService.h"
+#include "queue/MatchingRun.h"
 #include "store/ThreadState.h"
 
 #include <string>
 #include <vector>
 
 namespace fund::chains {
+
+using messages::Message;
+
 namespace {
 
 using store::Base;
@@ -25,7 +29,8 @@ Housing housing(std::uint8_t rooms, std::uint8_t floor, std::string_view distric
     return {rooms, floor, std::string(queue::comparedDistrict(district))};
 }
 
-bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input, std::vector<Base>& records) {
+bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input,
+               std::vector<Base>& records) {
     driver::File& base = state.file(FileId::Base);
     run.scanQuickly(base);
     base.setKeyOrder(Base::PODBOR_KEY);
@@ -86,11 +91,11 @@ int replacePlan(queue::MatchingRun& run, store::ThreadState& state, const Plan& 
     while (run.next(file)) {
         file.erase();
         if (!state.error().ok()) {
-            return run.fail(17, FileId::Cepochka);
+            return run.fail(Message::DeleteOperationError, FileId::Cepochka);
         }
     }
     if (run.readFailed()) {
-        return run.fail(35, FileId::Cepochka);
+        return run.fail(Message::RecordRetrievalError, FileId::Cepochka);
     }
     Cepochka& r = state.CEP;
     r.clear();
@@ -100,7 +105,7 @@ int replacePlan(queue::MatchingRun& run, store::ThreadState& state, const Plan& 
     r.DATA = dates::Date::today();
     file.add();
     if (!state.error().ok()) {
-        return run.fail(14, FileId::Cepochka);
+        return run.fail(Message::RecordInsertError, FileId::Cepochka);
     }
     for (std::size_t c = 0; c < plan.chains.size(); ++c) {
         const Chain& chain = plan.chains[c];
@@ -117,7 +122,7 @@ int replacePlan(queue::MatchingRun& run, store::ThreadState& state, const Plan& 
             }
             file.add();
             if (!state.error().ok()) {
-                return run.fail(14, FileId::Cepochka);
+                return run.fail(Message::RecordInsertError, FileId::Cepochka);
             }
         }
     }
@@ -152,7 +157,8 @@ LinkState linkState(const Cepochka& link, const Base* client) {
     if (client->NOW == link.NOW) {
         return LinkState::Current;
     }
-    return link.NOW == 1 && client->NOW == 2 && link.FROMNUM.isZero() ? LinkState::Booked : LinkState::Outdated;
+    return link.NOW == 1 && client->NOW == 2 && link.FROMNUM.isZero() ? LinkState::Booked
+                                                                      : LinkState::Outdated;
 }
 
 LinkState currentLinkState(store::ThreadState& state) {
@@ -201,10 +207,10 @@ int PlanChainMoves(store::ThreadState& state, const Limits& limits) {
     std::vector<Base> records;
     std::vector<Building> buildings;
     if (!readQueue(run, state, input, records)) {
-        return run.fail(35, FileId::Base);
+        return run.fail(Message::RecordRetrievalError, FileId::Base);
     }
     if (!readBuildings(run, state, input, buildings)) {
-        return run.fail(35, FileId::Novoe);
+        return run.fail(Message::RecordRetrievalError, FileId::Novoe);
     }
     Plan plan;
     int unlimited = 0;

@@ -63,7 +63,7 @@ struct BrowseDefinition {
 
     // What a window adds to the engine's steps, each optional: at the start of RefreshList;
     // before the action of every button, ahead of SyncHighlighted; at the start of
-    // BuildStopTable, a pass over the whole active key (false: reading failed, so message 35
+    // BuildStopTable, a pass over the whole active key (false: reading failed, so RecordRetrievalError
     // and the window closes); after the handling of NewSelection; at the end of RefreshList.
     std::function<void(store::ThreadState&)> beforeRefresh;
     std::function<void(store::ThreadState&)> beforeButton;

@@ -1,13 +1,13 @@
 #include "engines/BrowseEngine.h"
 
 #include "engines/RecordCopy.h"
+#include "messages/Messages.h"
 #include "platform/driver/Errors.h"
 #include "platform/driver/File.h"
 #include "platform/numbers/Decimal.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Tr.h"
 #include "platform/ui/KeyCode.h"
-#include "shell/Messages.h"
 #include "store/ThreadState.h"
 
 #include <algorithm>
@@ -16,6 +16,9 @@
 #include <utility>
 
 namespace fund::engines {
+
+using messages::Message;
+
 namespace {
 
 using driver::ErrorCode;
@@ -205,7 +208,7 @@ void BrowseEngine::reportFailure() {
         return;
     }
     m_failureReported = true;
-    shell::ShowWarning(*m_failure, 35, store::fileLabel(m_definition.file));
+    messages::ShowWarning(*m_failure, Message::RecordRetrievalError, store::fileLabel(m_definition.file));
 }
 
 void BrowseEngine::setChangeDelete(bool enabled) {
@@ -265,7 +268,7 @@ bool BrowseEngine::highlightedStillThere() {
         return true;
     }
     const std::string position = m_page.at(m_list.currentChoice).POSITION;
-    shell::ShowWarning(m_state.error(), 39);
+    messages::ShowWarning(m_state.error(), Message::RecordDeleted);
     showAround(position);
     BuildStopTable();
     return false;
@@ -275,7 +278,7 @@ void BrowseEngine::showAround(const std::string& position) {
     // the record itself when it is still there, else the next one of the order, else the last
     m_file.reset(position);
     if (!m_state.error().ok()) {
-        shell::ShowWarning(m_state.error(), 36);
+        messages::ShowWarning(m_state.error(), Message::ViewOpenError);
     }
     pageFromPlace();
 }
@@ -297,7 +300,7 @@ void BrowseEngine::ReopenView() {
         m_file.setPhysicalOrder();
     }
     if (!m_state.error().ok()) {
-        shell::ShowWarning(m_state.error(), 36);
+        messages::ShowWarning(m_state.error(), Message::ViewOpenError);
     }
 }
 
@@ -521,7 +524,7 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
             m_file.setKeyValue(key);
         }
         if (!m_state.error().ok()) {
-            shell::ShowWarning(m_state.error(), 36);
+            messages::ShowWarning(m_state.error(), Message::ViewOpenError);
         }
     } else {
         ReopenView();

@@ -73,7 +73,7 @@ public:
     int finish();
 
     // After a read failure the engine serves no more events and its window closes: the
-    // window calls reportFailure() then, from the event loop, which shows message 35 once.
+    // window calls reportFailure() then, from the event loop, which shows RecordRetrievalError once.
     bool failed() const { return m_failure.has_value(); }
     void reportFailure();
 
@@ -101,7 +101,7 @@ public:
     // Re-reads the highlighted record by its identity and watches it; false when another
     // station deleted it (nothing is current in the driver then).
     bool SyncHighlighted();
-    // SyncHighlighted for an action on the record: when it is gone, says so (message 39),
+    // SyncHighlighted for an action on the record: when it is gone, says so (RecordDeleted),
     // shows the list around the place it had and returns false.
     bool highlightedStillThere();
     void ReopenView();

@@ -23,7 +23,7 @@ struct FormDefinition {
     std::string changeTitle;
     bool confirmsDelete = false;
     // The question a delete asks first, naming the record in the buffer (UTF-8); "No" is its
-    // default. Empty for a form that asks message 32 or nothing.
+    // default. Empty for a form that asks ConfirmDelete or nothing.
     std::function<std::string(store::ThreadState&)> deleteQuestion;
     int dittoKey = 0;             // a KeyCode; 0 for none
     std::vector<int> dittoFields; // fields of the record the ditto key recalls

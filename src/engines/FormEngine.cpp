@@ -1,8 +1,8 @@
 #include "engines/FormEngine.h"
 
+#include "messages/Messages.h"
 #include "platform/driver/File.h"
 #include "platform/ui/MessageService.h"
-#include "shell/Messages.h"
 #include "store/Guarded.h"
 #include "store/ThreadState.h"
 
@@ -11,6 +11,9 @@
 #include <mutex>
 
 namespace fund::engines {
+
+using messages::Message;
+
 namespace {
 
 struct DittoRegistry {
@@ -75,7 +78,8 @@ bool FormEngine::open() {
     }
 
     if (m_form.request == store::DeleteRecord) {
-        if (m_definition.confirmsDelete && shell::ShowWarning(m_state.error(), 32) != ui::Ok) {
+        if (m_definition.confirmsDelete &&
+            messages::ShowWarning(m_state.error(), Message::ConfirmDelete) != ui::Ok) {
             m_form.response = store::RequestCancelled;
             return false;
         }
@@ -96,7 +100,7 @@ bool FormEngine::open() {
                 m_form.response = store::RequestCancelled; // gone already; nothing to try again
                 return false;
             }
-            if (shell::ShowWarning(m_state.error(), 18) != ui::Yes) {
+            if (messages::ShowWarning(m_state.error(), Message::RecordDeleteRetry) != ui::Yes) {
                 m_form.response = store::RequestCancelled;
                 return false;
             }
@@ -200,7 +204,7 @@ void FormEngine::saveInsert() {
         m_state.file(m_definition.file).add();
         saved = m_state.error().ok();
         if (!saved) {
-            shell::ShowWarning(m_state.error(), 14);
+            messages::ShowWarning(m_state.error(), Message::RecordInsertError);
         }
     }
     if (saved) {
@@ -219,7 +223,7 @@ void FormEngine::saveChange() {
         const int result = changed ? store::GuardedRewrite(m_state, m_definition.file) : 0;
         m_host.setWaitCursor(false);
         if (result == 1) {
-            const int answer = shell::ShowWarning(m_state.error(), 16);
+            const int answer = messages::ShowWarning(m_state.error(), Message::RecordUpdateRetry);
             if (answer == ui::Yes) {
                 continue;
             }
@@ -248,7 +252,7 @@ void FormEngine::saveChange() {
 }
 
 void FormEngine::storeAsNewOrDiscard() {
-    if (shell::ShowWarning(m_state.error(), 40) != ui::Yes) {
+    if (messages::ShowWarning(m_state.error(), Message::RecordDeletedStoreAnew) != ui::Yes) {
         m_form.response = store::RequestCancelled;
         m_host.closeWindow();
         return;

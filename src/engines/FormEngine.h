@@ -61,7 +61,7 @@ private:
     bool deleteConfirmed(); // the form's own delete question, "No" by default
     void saveInsert();
     void saveChange();
-    // The record was deleted by another station: message 40, then add it anew or leave.
+    // The record was deleted by another station: RecordDeletedStoreAnew, then add it anew or leave.
     void storeAsNewOrDiscard();
 
     store::ThreadState& m_state;

@@ -1,5 +1,6 @@
 #include "queue/MatchNewHousing.h"
 
+#include "messages/Message.h"
 #include "platform/driver/File.h"
 #include "queue/MatchingRun.h"
 #include "store/OpenFiles.h"
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace fund::queue {
+
+using messages::Message;
+
 namespace {
 
 using store::Base;
@@ -84,7 +88,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
         buildings.push_back({b.NASVANIE, b.ADRES, b.CENAM2});
     }
     if (run.readFailed()) {
-        return run.fail(35, FileId::Novoe);
+        return run.fail(Message::RecordRetrievalError, FileId::Novoe);
     }
 
     driver::File& variantFile = state.file(FileId::Variant);
@@ -96,7 +100,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
         held.insert(variantKey(v.NUM.units(), v.NASVANIE.bytes(), v.ADRES.bytes(), v.CENAM2.units()));
     }
     if (run.readFailed()) {
-        return run.fail(35, FileId::Variant);
+        return run.fail(Message::RecordRetrievalError, FileId::Variant);
     }
 
     driver::File& base = state.file(FileId::Base);
@@ -110,7 +114,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
         }
     }
     if (run.readFailed()) {
-        return run.fail(35, FileId::Base);
+        return run.fail(Message::RecordRetrievalError, FileId::Base);
     }
 
     for (const Client& client : clients) {
@@ -132,7 +136,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
             state.VAR.CENAM2 = b.price;
             variantFile.add();
             if (!state.error().ok()) {
-                return run.fail(14, FileId::Variant);
+                return run.fail(Message::RecordInsertError, FileId::Variant);
             }
             ++count;
         }

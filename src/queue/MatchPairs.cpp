@@ -1,5 +1,6 @@
 #include "queue/MatchPairs.h"
 
+#include "messages/Message.h"
 #include "platform/driver/File.h"
 #include "queue/MatchingRun.h"
 #include "store/ThreadState.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace fund::queue {
+
+using messages::Message;
+
 namespace {
 
 using store::Base;
@@ -166,7 +170,7 @@ int rewriteCurrent(MatchingRun& run, store::ThreadState& state, const Client& cl
                                 Base::declaration().fieldIndex("SDIND")};
     setFlags(state.BAS, client);
     state.file(FileId::Base).rewriteFields(flags);
-    return state.error().ok() ? 0 : run.fail(15, FileId::Base);
+    return state.error().ok() ? 0 : run.fail(Message::UpdateOperationError, FileId::Base);
 }
 
 // Rewrites the clients whose flags the run set. When many change, one pass in record order
@@ -196,7 +200,7 @@ int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Cl
             byNumber.erase(found);
         }
         if (!byNumber.empty()) { // a read error, or a client gone since the queue was read
-            return run.fail(35, FileId::Base);
+            return run.fail(Message::RecordRetrievalError, FileId::Base);
         }
     }
     for (const auto& [number, client] : byNumber) {
@@ -205,7 +209,7 @@ int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Cl
     for (const Client* client : byPosition) {
         base.reget(client->position);
         if (!state.error().ok()) {
-            return run.fail(35, FileId::Base);
+            return run.fail(Message::RecordRetrievalError, FileId::Base);
         }
         if (rewriteCurrent(run, state, *client) != 0) {
             return 1;
@@ -236,7 +240,7 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
         numbers.take(state.POD.N.units());
     }
     if (run.readFailed()) {
-        return run.fail(35, FileId::Podbor);
+        return run.fail(Message::RecordRetrievalError, FileId::Podbor);
     }
 
     driver::File& base = state.file(FileId::Base);
@@ -247,7 +251,7 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
         queue.push_back({state.BAS, base.position()});
     }
     if (run.readFailed()) {
-        return run.fail(35, FileId::Base);
+        return run.fail(Message::RecordRetrievalError, FileId::Base);
     }
 
     const std::vector<Pair> pairs = matchQueue(queue, numbers);
@@ -259,7 +263,7 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
         fillPair(state.POD, pair.number, queue[pair.first].record, queue[pair.second].record);
         pairFile.add();
         if (!state.error().ok()) {
-            return run.fail(14, FileId::Podbor);
+            return run.fail(Message::RecordInsertError, FileId::Podbor);
         }
     }
     const int result = run.commit();

@@ -1,13 +1,15 @@
 #include "queue/MatchingRun.h"
 
+#include "messages/Messages.h"
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
-#include "shell/Messages.h"
 #include "store/ThreadState.h"
 
 #include <array>
 
 namespace fund::queue {
+
+using messages::Message;
 
 using store::FileId;
 
@@ -48,8 +50,9 @@ bool MatchingRun::begin() {
     if (m_state.error().ok()) {
         return true;
     }
-    shell::SaveErrorState(m_state.connection());
-    shell::ShowWarning(m_state.error(), 34, "Update", store::fileLabel(m_written.front()));
+    messages::SaveErrorState(m_state.connection());
+    messages::ShowWarning(m_state.error(), Message::TransactionFramingError, "Update",
+                          store::fileLabel(m_written.front()));
     return false;
 }
 
@@ -65,9 +68,9 @@ bool MatchingRun::next(driver::File& file) {
     return code == driver::NoError;
 }
 
-int MatchingRun::fail(int number, FileId file) {
-    shell::SaveErrorState(m_state.connection());
-    shell::ShowWarning(m_state.error(), number, store::fileLabel(file));
+int MatchingRun::fail(messages::Message number, FileId file) {
+    messages::SaveErrorState(m_state.connection());
+    messages::ShowWarning(m_state.error(), number, store::fileLabel(file));
     return 1;
 }
 
@@ -76,7 +79,7 @@ int MatchingRun::commit() {
     if (m_state.error().ok()) {
         return 0;
     }
-    return fail(15, m_written.front());
+    return fail(Message::UpdateOperationError, m_written.front());
 }
 
 std::string_view comparedDistrict(std::string_view district) {

@@ -4,6 +4,7 @@
 // one transaction over the files the run writes, and every failure rolled back and
 // reported with a standard message.
 
+#include "messages/Message.h"
 #include "store/ChangeLog.h"
 #include "store/FileId.h"
 #include "store/Records.h"
@@ -49,7 +50,7 @@ public:
     bool readFailed() const { return m_readFailed; }
     // Rolls back and reports the failure of the last call on `file` with message
     // `number`; returns 1, the result of a failed run.
-    int fail(int number, store::FileId file);
+    int fail(messages::Message number, store::FileId file);
     // 0 when committed, else 1 (reported).
     int commit();
 

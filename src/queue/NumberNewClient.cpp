@@ -1,10 +1,10 @@
 #include "queue/NumberNewClient.h"
 
 #include "engines/RecordCopy.h"
+#include "messages/Messages.h"
 #include "platform/driver/Errors.h"
 #include "platform/driver/File.h"
 #include "platform/ui/MessageService.h"
-#include "shell/Messages.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
@@ -13,6 +13,9 @@
 #include <utility>
 
 namespace fund::queue {
+
+using messages::Message;
+
 namespace {
 
 constexpr int AttemptsPerRound = 3;
@@ -73,13 +76,14 @@ std::string NumberNewClient(store::ThreadState& state) {
             case Numbered::Added:
                 return file.position();
             case Numbered::ReadFailed:
-                shell::ShowWarning(state.error(), 35, store::fileLabel(store::FileId::Base));
+                messages::ShowWarning(state.error(), Message::RecordRetrievalError,
+                                      store::fileLabel(store::FileId::Base));
                 return {};
             case Numbered::NotAdded:
                 break;
             }
         }
-        if (shell::ShowWarning(state.error(), 25) != ui::Retry) {
+        if (messages::ShowWarning(state.error(), Message::AutoIncrementError) != ui::Retry) {
             return {};
         }
     }
@@ -99,9 +103,9 @@ bool SaveNewClient(store::ThreadState& state, const std::string& position) {
         return true;
     }
     if (state.error().code == driver::ErrorCode::CreatesDuplicateKey) {
-        shell::ShowWarning(state.error(), 24, "BAS:num_key");
+        messages::ShowWarning(state.error(), Message::DuplicateKey, "BAS:num_key");
     } else {
-        shell::ShowWarning(state.error(), 14);
+        messages::ShowWarning(state.error(), Message::RecordInsertError);
     }
     return false;
 }

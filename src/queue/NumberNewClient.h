@@ -14,10 +14,10 @@ class ThreadState;
 namespace fund::queue {
 
 // Gives the cleared client in the Base buffer a number no client, pair or variant has had
-// (1 in an empty directory) and adds it unsaved, three attempts at a time while message 25
+// (1 in an empty directory) and adds it unsaved, three attempts at a time while AutoIncrementError
 // is answered Retry.
 // Returns the position of the added record, or empty when the form is to close: the
-// attempts were given up, or reading the highest number failed (message 35).
+// attempts were given up, or reading the highest number failed (RecordRetrievalError).
 std::string NumberNewClient(store::ThreadState& state);
 
 // The number a new client gets now, as NumberNewClient gives it; -1 when reading failed. For
@@ -26,7 +26,7 @@ std::string NumberNewClient(store::ThreadState& state);
 std::int64_t NextClientNumber(store::ThreadState& state);
 
 // Rewrites the added record at `position` with the Base buffer. A client number already
-// taken shows message 24 for "BAS:num_key", any other failure message 14; false then.
+// taken shows DuplicateKey for "BAS:num_key", any other failure RecordInsertError; false then.
 bool SaveNewClient(store::ThreadState& state, const std::string& position);
 
 // Deletes the added record at `position` again.

@@ -23,7 +23,7 @@ struct ReportDefinition {
     std::string keyEquals;
     // true: the primary file's record count at the start is 100 %; false: 500
     bool countRecords = true;
-    std::string errorFile; // named by message 35
+    std::string errorFile; // named by RecordRetrievalError
     // each client row is joined with its variants; a client without one still gives a row
     bool joinVariants = false;
     report::ReportLayout layout;

@@ -1,5 +1,6 @@
 #include "reports/ReportRunner.h"
 
+#include "messages/Messages.h"
 #include "platform/i18n/Tr.h"
 #include "platform/report/PageOutput.h"
 #include "platform/report/PagePrinting.h"
@@ -11,7 +12,6 @@
 #include "reports/ProgressWindow.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportView.h"
-#include "shell/Messages.h"
 #include "store/Globals.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
@@ -26,6 +26,9 @@
 #include <optional>
 
 namespace fund::reports {
+
+using messages::Message;
+
 namespace {
 
 // A print job the printer refused must not look like a printed report; the operator may
@@ -155,7 +158,7 @@ void ReportRunner::run() {
 // What the window does on opening: the view, the first row, the report.
 void ReportRunner::prime() {
     if (!m_view->open()) {
-        shell::ShowWarning(m_state.error(), 36);
+        messages::ShowWarning(m_state.error(), Message::ViewOpenError);
     }
     if (read() != 0) {
         finish(store::RequestCancelled);
@@ -199,7 +202,7 @@ int ReportRunner::read() {
         if (m_timer != nullptr) {
             m_timer->stop(); // no further tick may read, and fail again, under the message's loop
         }
-        shell::ShowWarning(m_state.error(), 35, m_definition.errorFile);
+        messages::ShowWarning(m_state.error(), Message::RecordRetrievalError, m_definition.errorFile);
         return code;
     }
     ++m_read;

@@ -1,9 +1,9 @@
 #include "results/Booking.h"
 
+#include "messages/Messages.h"
 #include "platform/driver/Errors.h"
 #include "platform/driver/File.h"
 #include "results/ClientChoice.h"
-#include "shell/Messages.h"
 #include "store/ThreadState.h"
 
 #include <array>
@@ -11,6 +11,9 @@
 #include <string_view>
 
 namespace fund::results {
+
+using messages::Message;
+
 namespace {
 
 using driver::ErrorCode;
@@ -25,21 +28,23 @@ bool begin(store::ThreadState& state) {
     if (state.error().ok()) {
         return true;
     }
-    shell::SaveErrorState(state.connection());
-    shell::ShowWarning(state.error(), 34, "Update", store::fileLabel(FileId::Novoe));
+    messages::SaveErrorState(state.connection());
+    messages::ShowWarning(state.error(), Message::TransactionFramingError, "Update",
+                          store::fileLabel(FileId::Novoe));
     return false;
 }
 
 // Keeps the failing call's error for the message, which SaveErrorState also rolls back.
-BookingResult failed(store::ThreadState& state, int message, FileId file) {
-    shell::SaveErrorState(state.connection());
-    shell::ShowWarning(state.error(), message, store::fileLabel(file));
+BookingResult failed(store::ThreadState& state, Message message, FileId file) {
+    messages::SaveErrorState(state.connection());
+    messages::ShowWarning(state.error(), message, store::fileLabel(file));
     return BookingResult::Failed;
 }
 
 BookingResult commit(store::ThreadState& state) {
     state.connection().commit();
-    return state.error().ok() ? BookingResult::Done : failed(state, 15, FileId::Novoe);
+    return state.error().ok() ? BookingResult::Done
+                              : failed(state, Message::UpdateOperationError, FileId::Novoe);
 }
 
 enum class Found { Yes, No, ReadFailed };
@@ -74,7 +79,7 @@ bool validRooms(int rooms) {
 }
 
 // Deletes every variant of the chosen client.
-bool deleteVariants(store::ThreadState& state, const ClientChoice& choice, int& message) {
+bool deleteVariants(store::ThreadState& state, const ClientChoice& choice, Message& message) {
     driver::File& variants = state.file(FileId::Variant);
     state.VAR.clear();
     state.VAR.NUM = choice.NUM.value();
@@ -85,7 +90,7 @@ bool deleteVariants(store::ThreadState& state, const ClientChoice& choice, int& 
             return true;
         }
         if (!state.error().ok()) {
-            message = 35;
+            message = Message::RecordRetrievalError;
             return false;
         }
         if (!(state.VAR.NUM == choice.NUM)) {
@@ -93,7 +98,7 @@ bool deleteVariants(store::ThreadState& state, const ClientChoice& choice, int& 
         }
         variants.erase();
         if (!state.error().ok()) {
-            message = 17;
+            message = Message::DeleteOperationError;
             return false;
         }
     }
@@ -110,7 +115,7 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     }
     switch (readClient(state, choice)) {
     case Found::ReadFailed:
-        return failed(state, 35, FileId::Base);
+        return failed(state, Message::RecordRetrievalError, FileId::Base);
     case Found::No:
         return commit(state); // deleted meanwhile
     case Found::Yes:
@@ -125,7 +130,7 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     }
     switch (findBuilding(state, choice, [](store::Novoe&) { return true; })) {
     case Found::ReadFailed:
-        return failed(state, 35, FileId::Novoe);
+        return failed(state, Message::RecordRetrievalError, FileId::Novoe);
     case Found::No:
         state.connection().rollback();
         return BookingResult::NoBuilding; // not sold out: not known at all
@@ -136,7 +141,7 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     switch (
         findBuilding(state, choice, [&choice](store::Novoe& b) { return *b.remaining(choice.KOLKOM) > 0; })) {
     case Found::ReadFailed:
-        return failed(state, 35, FileId::Novoe);
+        return failed(state, Message::RecordRetrievalError, FileId::Novoe);
     case Found::No:
         state.connection().rollback();
         return BookingResult::SoldOut;
@@ -146,12 +151,12 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     --*state.NOV.remaining(choice.KOLKOM);
     state.file(FileId::Novoe).rewrite();
     if (!state.error().ok()) {
-        return failed(state, 15, FileId::Novoe);
+        return failed(state, Message::UpdateOperationError, FileId::Novoe);
     }
     state.BAS.NOW = 2;
     state.file(FileId::Base).rewrite();
     if (!state.error().ok()) {
-        return failed(state, 15, FileId::Base);
+        return failed(state, Message::UpdateOperationError, FileId::Base);
     }
     return commit(state);
 }
@@ -162,7 +167,7 @@ BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choi
     }
     const Found client = readClient(state, choice);
     if (client == Found::ReadFailed) {
-        return failed(state, 35, FileId::Base);
+        return failed(state, Message::RecordRetrievalError, FileId::Base);
     }
     // the file, not the captured state, tells whether an apartment is still booked
     const bool booked = client == Found::Yes && state.BAS.NOW == 2;
@@ -180,17 +185,17 @@ BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choi
                 state, choice, [rooms](store::Novoe& b) { return *b.remaining(rooms) < MostApartments; });
         }
         if (building == Found::ReadFailed) {
-            return failed(state, 35, FileId::Novoe);
+            return failed(state, Message::RecordRetrievalError, FileId::Novoe);
         }
         if (building == Found::Yes) {
             ++*state.NOV.remaining(rooms);
             state.file(FileId::Novoe).rewrite();
             if (!state.error().ok()) {
-                return failed(state, 15, FileId::Novoe);
+                return failed(state, Message::UpdateOperationError, FileId::Novoe);
             }
         }
     }
-    int message = 0;
+    Message message = Message::DeleteOperationError;
     if (!deleteVariants(state, choice, message)) {
         return failed(state, message, FileId::Variant);
     }
@@ -198,7 +203,7 @@ BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choi
         state.BAS.NOW = 1; // the client read above is still current in Base
         state.file(FileId::Base).rewrite();
         if (!state.error().ok()) {
-            return failed(state, 15, FileId::Base);
+            return failed(state, Message::UpdateOperationError, FileId::Base);
         }
     }
     return commit(state);

@@ -1,6 +1,6 @@
 #include "results/DeletePair.h"
 
-#include "shell/Messages.h"
+#include "messages/Messages.h"
 #include "store/Guarded.h"
 #include "store/OpenFiles.h"
 #include "store/PairDeletion.h"
@@ -12,6 +12,8 @@
 
 namespace fund::results {
 
+using messages::Message;
+
 using store::FileId;
 
 int DeletePair(store::ThreadState& state) {
@@ -21,8 +23,8 @@ int DeletePair(store::ThreadState& state) {
     const std::array<driver::File*, 2> files{&state.file(FileId::Base), &pairs};
     state.connection().beginTransaction(files, store::GuardedTransactionSeconds);
     if (!state.error().ok()) {
-        shell::SaveErrorState(state.connection());
-        shell::ShowWarning(state.error(), 34, "Delete", "Podbor");
+        messages::SaveErrorState(state.connection());
+        messages::ShowWarning(state.error(), Message::TransactionFramingError, "Delete", "Podbor");
         return 1;
     }
     std::optional<store::PairDeletionFailure> failure = store::DeletePairAt(state, position);
@@ -31,11 +33,11 @@ int DeletePair(store::ThreadState& state) {
         if (state.error().ok()) {
             return 0;
         }
-        failure = store::PairDeletionFailure{17, "Podbor"};
+        failure = store::PairDeletionFailure{Message::DeleteOperationError, "Podbor"};
     }
-    shell::SaveErrorState(state.connection()); // rolls back the pair and the flags together
-    pairs.reget(position);                     // the pair is current again for a retry
-    shell::ShowWarning(state.error(), failure->message, failure->file);
+    messages::SaveErrorState(state.connection()); // rolls back the pair and the flags together
+    pairs.reget(position);                        // the pair is current again for a retry
+    messages::ShowWarning(state.error(), failure->message, failure->file);
     return 1;
 }
 

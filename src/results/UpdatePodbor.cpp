@@ -1,15 +1,18 @@
 #include "results/UpdatePodbor.h"
 
 #include "engines/FormEngine.h"
+#include "messages/Messages.h"
 #include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
 #include "results/DeletePair.h"
-#include "shell/Messages.h"
 #include "store/ThreadState.h"
 
 #include <array>
 
 namespace fund::results {
+
+using messages::Message;
+
 namespace {
 
 // The prompts of the pair's fields, in field order: the label in lower case, its number set off.
@@ -86,9 +89,9 @@ engines::FormWindowDeclaration UpdatePodborDeclaration() {
         const int request = form.engine().formState().receivedRequest;
         store::ThreadState& state = form.threadState();
         if (request == store::InsertRecord) {
-            shell::ShowWarning(state.error(), 19);
+            messages::ShowWarning(state.error(), Message::InsertNotAllowed);
         } else if (request == store::ChangeRecord) {
-            shell::ShowWarning(state.error(), 20);
+            messages::ShowWarning(state.error(), Message::ChangeNotAllowed);
         }
         form.engine().cancelPressed();
     };

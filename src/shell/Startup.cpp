@@ -1,14 +1,13 @@
 #include "shell/Startup.h"
 
+#include "messages/Messages.h"
 #include "platform/ui/DesktopDragSetting.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/MessageService.h"
 #include "shell/MainFrame.h"
-#include "shell/Messages.h"
 #include "store/Globals.h"
 
 #include <QApplication>
-
 #include <memory>
 
 namespace fund::shell {
@@ -50,7 +49,7 @@ private:
 
 int RunProgram(QApplication& app, const StartupOptions& options) {
     store::resetGlobals();
-    clearSavedError();
+    messages::clearSavedError();
     DragSettingForRun drag;
     // every window's frame, message boxes included, shows the program's icon
     QApplication::setWindowIcon(ui::programIcon());

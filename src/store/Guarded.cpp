@@ -1,6 +1,6 @@
 #include "store/Guarded.h"
 
-#include "shell/Messages.h"
+#include "messages/Messages.h"
 #include "store/OpenFiles.h"
 #include "store/PairDeletion.h"
 #include "store/ThreadState.h"
@@ -9,12 +9,15 @@
 #include <string>
 
 namespace fund::store {
+
+using messages::Message;
+
 namespace {
 
 using driver::ErrorCode;
 
-int warn(ThreadState& state, int number, std::string_view t1 = {}, std::string_view t2 = {}) {
-    return shell::ShowWarning(state.error(), number, t1, t2);
+int warn(ThreadState& state, Message number, std::string_view t1 = {}, std::string_view t2 = {}) {
+    return messages::ShowWarning(state.error(), number, t1, t2);
 }
 
 bool begin(ThreadState& state, std::initializer_list<FileId> ids) {
@@ -34,7 +37,7 @@ bool commit(ThreadState& state) {
     return state.error().ok();
 }
 
-// The ditto key of the form that changes records of the file, named in message 38.
+// The ditto key of the form that changes records of the file, named in RecordChanged.
 std::string_view recallKey(FileId file) {
     return file == FileId::Base || file == FileId::Kredit ? "Ctrl+`" : "Ctrl+'";
 }
@@ -67,8 +70,8 @@ int GuardedRewrite(ThreadState& state, FileId id) {
     driver::File& file = state.file(id);
     const std::string label(fileLabel(id));
     if (!begin(state, {id})) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 34, "Update", label);
+        messages::SaveErrorState(state.connection());
+        warn(state, Message::TransactionFramingError, "Update", label);
         return 1;
     }
     state.SavedPosition = id == FileId::Base ? file.position(Base::NUM_KEY) : file.position();
@@ -76,19 +79,19 @@ int GuardedRewrite(ThreadState& state, FileId id) {
     if (state.error().ok() && commit(state)) {
         return 0;
     }
-    shell::SaveErrorState(state.connection());
-    if (shell::savedError().code == ErrorCode::RecordChangedByAnotherStation) {
-        warn(state, 38, recallKey(id));
+    messages::SaveErrorState(state.connection());
+    if (messages::savedError().code == ErrorCode::RecordChangedByAnotherStation) {
+        warn(state, Message::RecordChanged, recallKey(id));
         // show the other station's version, still watched so a further change is caught too
         file.reget(state.SavedPosition);
         file.watch();
         return 2;
     }
-    if (shell::savedError().code == ErrorCode::RecordNotFound) {
-        shell::clearSavedError();
+    if (messages::savedError().code == ErrorCode::RecordNotFound) {
+        messages::clearSavedError();
         return DeletedElsewhere;
     }
-    warn(state, 15, label);
+    warn(state, Message::UpdateOperationError, label);
     return 1;
 }
 
@@ -103,8 +106,8 @@ int DeleteClientVariants(ThreadState& state) {
             return 0;
         }
         if (!state.error().ok()) {
-            shell::SaveErrorState(state.connection());
-            warn(state, 35, "Variant");
+            messages::SaveErrorState(state.connection());
+            warn(state, Message::RecordRetrievalError, "Variant");
             return 1;
         }
         if (state.VAR.NUM.value() != state.BAS.NUM.value()) {
@@ -112,8 +115,8 @@ int DeleteClientVariants(ThreadState& state) {
         }
         variants.erase();
         if (!state.error().ok()) {
-            shell::SaveErrorState(state.connection());
-            warn(state, 17, "Variant");
+            messages::SaveErrorState(state.connection());
+            warn(state, Message::DeleteOperationError, "Variant");
             return 1;
         }
     }
@@ -124,13 +127,13 @@ namespace {
 // The record to delete is not there to re-read: gone already, or a file error.
 int regetFailed(ThreadState& state, const std::string& label) {
     const bool gone = state.error().code == ErrorCode::RecordNotFound;
-    shell::SaveErrorState(state.connection());
+    messages::SaveErrorState(state.connection());
     if (gone) {
-        shell::clearSavedError();
-        warn(state, 39);
+        messages::clearSavedError();
+        warn(state, Message::RecordDeleted);
         return DeletedElsewhere;
     }
-    warn(state, 17, label);
+    warn(state, Message::DeleteOperationError, label);
     return 1;
 }
 
@@ -140,8 +143,8 @@ int deleteClient(ThreadState& state) {
     FileUse variants(state, FileId::Variant);
     FileUse pairs(state, FileId::Podbor);
     if (!begin(state, {FileId::Base, FileId::Variant, FileId::Podbor})) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 34, "Delete", "Base");
+        messages::SaveErrorState(state.connection());
+        warn(state, Message::TransactionFramingError, "Delete", "Base");
         return 1;
     }
     base.reget(position);
@@ -160,20 +163,20 @@ int deleteClient(ThreadState& state) {
         base.keepNumberTaken(Base::declaration().fieldIndex("NUM"), number.units());
     }
     if (!state.error().ok()) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 17, "Base");
+        messages::SaveErrorState(state.connection());
+        warn(state, Message::DeleteOperationError, "Base");
         return 1;
     }
     // after the client is gone, so the pairs free only its partners
     if (const auto failure = DeletePairsNaming(state, number)) {
-        shell::SaveErrorState(state.connection());
+        messages::SaveErrorState(state.connection());
         warn(state, failure->message, failure->file);
         return 1;
     }
     state.BAS = deleted;
     if (!commit(state)) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 17, "Base");
+        messages::SaveErrorState(state.connection());
+        warn(state, Message::DeleteOperationError, "Base");
         return 1;
     }
     return 0;
@@ -189,8 +192,8 @@ int GuardedDelete(ThreadState& state, FileId id) {
     const std::string label(fileLabel(id));
     const std::string position = file.position(guardKey(id));
     if (!begin(state, {id})) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 34, "Delete", label);
+        messages::SaveErrorState(state.connection());
+        warn(state, Message::TransactionFramingError, "Delete", label);
         return 1;
     }
     file.reget(position);
@@ -199,8 +202,8 @@ int GuardedDelete(ThreadState& state, FileId id) {
     }
     file.erase();
     if (!state.error().ok() || !commit(state)) {
-        shell::SaveErrorState(state.connection());
-        warn(state, 17, label);
+        messages::SaveErrorState(state.connection());
+        warn(state, Message::DeleteOperationError, label);
         return 1;
     }
     return 0;

@@ -6,7 +6,7 @@
 // nothing changed), 2 (rewrite only) changed by another station: the buffer now holds
 // that station's version, 3 (DeletedElsewhere) another station deleted the record: for a
 // rewrite nothing is shown yet (the form offers to store the entries anew), for a delete
-// message 39 has been shown.
+// RecordDeleted has been shown.
 
 #include "store/FileId.h"
 

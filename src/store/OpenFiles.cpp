@@ -1,19 +1,22 @@
 #include "store/OpenFiles.h"
 
+#include "messages/Messages.h"
 #include "platform/driver/Errors.h"
 #include "platform/ui/MessageService.h"
-#include "shell/Messages.h"
 #include "store/ThreadState.h"
 
 #include <string>
 
 namespace fund::store {
+
+using messages::Message;
+
 namespace {
 
 using driver::ErrorCode;
 
-void warn(ThreadState& state, int number, std::string_view name) {
-    shell::ShowWarning(state.error(), number, name);
+void warn(ThreadState& state, Message number, std::string_view name) {
+    messages::ShowWarning(state.error(), number, name);
 }
 
 void closeUse(ThreadState& state, FileId id) {
@@ -47,33 +50,33 @@ void OpenDataFile(ThreadState& state, FileId id) {
             if (state.error().ok()) {
                 return;
             }
-            shell::ShowWarning(createError, 4, name);
+            messages::ShowWarning(createError, Message::FileCreationError, name);
         }
         file.open(driver::ReadWriteDenyNone);
         if (state.error().ok()) {
             return;
         }
-        warn(state, 5, name);
+        warn(state, Message::CreatedFileOpenError, name);
         break;
     case ErrorCode::KeyFileMustBeRebuilt:
-        warn(state, 2, name); // stops the program when declined
+        warn(state, Message::InvalidKey, name); // stops the program when declined
         file.buildKeys();
         if (!state.error().ok()) {
-            warn(state, 3, name);
+            warn(state, Message::KeyRebuildError, name);
         }
         file.open(driver::ReadWriteDenyNone);
         break;
     case ErrorCode::InvalidRecordDeclaration:
-        warn(state, 1, name);
+        warn(state, Message::InvalidFile, name);
         break;
     default:
         if (state.error().damaged()) {
-            warn(state, 1, name); // a damaged page: the file is not what it should be
+            warn(state, Message::InvalidFile, name); // a damaged page: the file is not what it should be
         }
         break;
     }
     if (!state.error().ok()) {
-        warn(state, 30, name);
+        warn(state, Message::FileAccessError, name);
         ui::messageService().halt("Disk Error");
     }
 }
@@ -136,26 +139,46 @@ std::span<const FileId> filesOf(Procedure procedure) {
 
 std::string_view procedureName(Procedure procedure) {
     switch (procedure) {
-    case Procedure::BrowseBase: return "BrowseBase";
-    case Procedure::UpdateBase: return "UpdateBase";
-    case Procedure::BrowsePodbor: return "BrowsePodbor";
-    case Procedure::UpdatePodbor: return "UpdatePodbor";
-    case Procedure::ReportPodbor: return "ReportPodbor";
-    case Procedure::BrowseKredit: return "BrowseKredit";
-    case Procedure::UpdateKredit: return "UpdateKredit";
-    case Procedure::BrowseRegion: return "BrowseRegion";
-    case Procedure::UpdateRegion: return "UpdateRegion";
-    case Procedure::BrowseNovoe: return "BrowseNovoe";
-    case Procedure::UpdateNovoe: return "UpdateNovoe";
-    case Procedure::SelectVariants: return "SelectVariants";
-    case Procedure::UpdateBaseVariants: return "UpdateBaseVariants";
-    case Procedure::UpdateVariant: return "UpdateVariant";
-    case Procedure::ReportQueue: return "ReportQueue";
-    case Procedure::ReportContract: return "ReportContract";
-    case Procedure::ReportNewContract: return "ReportNewContract";
-    case Procedure::BrowseZhurnal: return "BrowseZhurnal";
-    case Procedure::BrowseCepochka: return "BrowseCepochka";
-    case Procedure::ReportCepochka: return "ReportCepochka";
+    case Procedure::BrowseBase:
+        return "BrowseBase";
+    case Procedure::UpdateBase:
+        return "UpdateBase";
+    case Procedure::BrowsePodbor:
+        return "BrowsePodbor";
+    case Procedure::UpdatePodbor:
+        return "UpdatePodbor";
+    case Procedure::ReportPodbor:
+        return "ReportPodbor";
+    case Procedure::BrowseKredit:
+        return "BrowseKredit";
+    case Procedure::UpdateKredit:
+        return "UpdateKredit";
+    case Procedure::BrowseRegion:
+        return "BrowseRegion";
+    case Procedure::UpdateRegion:
+        return "UpdateRegion";
+    case Procedure::BrowseNovoe:
+        return "BrowseNovoe";
+    case Procedure::UpdateNovoe:
+        return "UpdateNovoe";
+    case Procedure::SelectVariants:
+        return "SelectVariants";
+    case Procedure::UpdateBaseVariants:
+        return "UpdateBaseVariants";
+    case Procedure::UpdateVariant:
+        return "UpdateVariant";
+    case Procedure::ReportQueue:
+        return "ReportQueue";
+    case Procedure::ReportContract:
+        return "ReportContract";
+    case Procedure::ReportNewContract:
+        return "ReportNewContract";
+    case Procedure::BrowseZhurnal:
+        return "BrowseZhurnal";
+    case Procedure::BrowseCepochka:
+        return "BrowseCepochka";
+    case Procedure::ReportCepochka:
+        return "ReportCepochka";
     }
     return {};
 }

@@ -3,6 +3,9 @@
 #include "store/ThreadState.h"
 
 namespace fund::store {
+
+using messages::Message;
+
 namespace {
 
 using driver::ErrorCode;
@@ -46,7 +49,7 @@ std::optional<PairDeletionFailure> freeClient(ThreadState& state, const numbers:
         return std::nullopt;
     }
     if (!state.error().ok()) {
-        return PairDeletionFailure{35, "Base"};
+        return PairDeletionFailure{Message::RecordRetrievalError, "Base"};
     }
     bool changed = false;
     if (clearReceives && state.BAS.IND != 0) {
@@ -61,10 +64,11 @@ std::optional<PairDeletionFailure> freeClient(ThreadState& state, const numbers:
         return std::nullopt;
     }
     // only the two flags: the whole record would rewrite every key of the client file
-    static const int flags[] = {Base::declaration().fieldIndex("IND"), Base::declaration().fieldIndex("SDIND")};
+    static const int flags[] = {Base::declaration().fieldIndex("IND"),
+                                Base::declaration().fieldIndex("SDIND")};
     clients.rewriteFields(flags);
     if (!state.error().ok()) {
-        return PairDeletionFailure{15, "Base"};
+        return PairDeletionFailure{Message::UpdateOperationError, "Base"};
     }
     return std::nullopt;
 }
@@ -80,7 +84,7 @@ std::optional<std::string> pairNaming(ThreadState& state, const numbers::Decimal
             return std::nullopt;
         }
         if (!state.error().ok()) {
-            failure = PairDeletionFailure{35, "Podbor"};
+            failure = PairDeletionFailure{Message::RecordRetrievalError, "Podbor"};
             return std::nullopt;
         }
         if (state.POD.NUM1.value() == number || state.POD.NUM2.value() == number) {
@@ -95,17 +99,17 @@ std::optional<PairDeletionFailure> DeletePairAt(ThreadState& state, const std::s
     driver::File& pairs = state.file(FileId::Podbor);
     pairs.reget(position);
     if (!state.error().ok()) {
-        return PairDeletionFailure{17, "Podbor"};
+        return PairDeletionFailure{Message::DeleteOperationError, "Podbor"};
     }
     const numbers::Decimal num1 = state.POD.NUM1.value();
     const numbers::Decimal num2 = state.POD.NUM2.value();
     pairs.erase();
     if (!state.error().ok()) {
-        return PairDeletionFailure{17, "Podbor"};
+        return PairDeletionFailure{Message::DeleteOperationError, "Podbor"};
     }
     Remaining remaining;
     if (!scanRemaining(state, num1, num2, remaining)) {
-        return PairDeletionFailure{35, "Podbor"};
+        return PairDeletionFailure{Message::RecordRetrievalError, "Podbor"};
     }
     if (num1 == num2) {
         return freeClient(state, num1, !remaining.receives, !remaining.handsOver);

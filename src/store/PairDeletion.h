@@ -5,6 +5,7 @@
 // the flags keep telling the truth about the pairs that remain. The pair list and the client
 // deletion both go through here, inside their own transaction on Base and Podbor.
 
+#include "messages/Message.h"
 #include "platform/numbers/Decimal.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ class ThreadState;
 
 // A failed step: the message to show and the file it names. The caller rolls back.
 struct PairDeletionFailure {
-    int message = 0;
+    messages::Message message = messages::Message::DeleteOperationError;
     const char* file = "";
 };
 

@@ -2,11 +2,11 @@
 
 #include "QtTestApp.h"
 #include "TempDir.h"
+#include "messages/Messages.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
 #include "platform/ui/Sheet.h"
-#include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/Windows.h"
 #include "store/ThreadState.h"
@@ -24,6 +24,8 @@
 #include <map>
 
 using namespace fund;
+using messages::Message;
+
 using shell::FrameItem;
 using shell::MainFrame;
 
@@ -229,7 +231,7 @@ TEST(Startup, FatalMessageRestoresTheDragSettingToo) {
     ui::ScriptedMessages messages;
     shell::StartupOptions options;
     options.workingDirectory = dir.path();
-    options.frameShown = [](MainFrame&) { shell::ShowWarning({}, 1, "BASE"); };
+    options.frameShown = [](MainFrame&) { messages::ShowWarning({}, Message::InvalidFile, "BASE"); };
     EXPECT_THROW(shell::RunProgram(app(), options), ui::ProgramHalted);
     EXPECT_EQ(messages.halts(), std::vector<std::string>{"Invalid File!"});
     EXPECT_EQ(setting.changes(), (std::vector<bool>{false, true})); // restored once, by the stop

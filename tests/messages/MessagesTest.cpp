@@ -1,4 +1,4 @@
-#include "shell/Messages.h"
+#include "messages/Messages.h"
 
 #include "platform/driver/Errors.h"
 #include "platform/ui/MessageService.h"
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace fund;
+using messages::Message;
+
 using ui::Button;
 
 namespace {
@@ -14,7 +16,7 @@ const driver::ErrorState endOfFile{driver::RecordNotAvailable, "Record Not Avail
 const std::string E = "Record Not Available (33)";
 
 struct MessageCase {
-    int number;
+    Message number;
     const char* t1;
     const char* t2;
     const char* title;
@@ -26,60 +28,68 @@ struct MessageCase {
 };
 
 const MessageCase cases[] = {
-    {1, "BASE", "", "Invalid File", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::InvalidFile, "BASE", "", "Invalid File", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") accessing BASE.  Press OK to end this application.", "Invalid File!"},
-    {3, "BASE", "", "Key Rebuild Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::KeyRebuildError, "BASE", "", "Key Rebuild Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") repairing key for BASE.  Press OK to end this application.",
      "Error Rebuilding Key!"},
-    {4, "NOVOE", "", "File Creation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "Error: (" + E + ") creating NOVOE.  Press OK to end this application.", "File Creation Error!"},
-    {5, "NOVOE", "", "File Creation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "Error: (" + E + ") opening created file:NOVOE.  Press OK to end this application.",
+    {Message::FileCreationError, "NOVOE", "", "File Creation Error", ui::Icon::Exclamation, Button::Ok,
+     Button::Ok, "Error: (" + E + ") creating NOVOE.  Press OK to end this application.",
      "File Creation Error!"},
-    {14, "", "", "Record Insert Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::CreatedFileOpenError, "NOVOE", "", "File Creation Error", ui::Icon::Exclamation, Button::Ok,
+     Button::Ok, "Error: (" + E + ") opening created file:NOVOE.  Press OK to end this application.",
+     "File Creation Error!"},
+    {Message::RecordInsertError, "", "", "Record Insert Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "An error was experienced during the update of record.  Error: " + E + ".", nullptr},
-    {15, "Kredit  ", "", "Update Operation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::UpdateOperationError, "Kredit  ", "", "Update Operation Error", ui::Icon::Exclamation,
+     Button::Ok, Button::Ok,
      "An error (" + E +
          ") was experienced when attempting to update a record from the file.  Probable Cause: Kredit.",
      nullptr},
-    {16, "", "", "Record Update Error", ui::Icon::Exclamation, Button::Yes | Button::No | Button::Cancel,
-     Button::Cancel, "An error was experienced changing this record.  Do you want to try to save again?",
-     nullptr},
-    {17, "Podbor", "", "Delete Operation Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::RecordUpdateRetry, "", "", "Record Update Error", ui::Icon::Exclamation,
+     Button::Yes | Button::No | Button::Cancel, Button::Cancel,
+     "An error was experienced changing this record.  Do you want to try to save again?", nullptr},
+    {Message::DeleteOperationError, "Podbor", "", "Delete Operation Error", ui::Icon::Exclamation, Button::Ok,
+     Button::Ok,
      "An error (" + E + ") was experienced when attempting to delete a record from the file Podbor.",
      nullptr},
-    {18, "", "", "Record Update Error", ui::Icon::Exclamation, Button::Yes | Button::No | Button::Cancel,
-     Button::Cancel, "An error was experienced deleting this record.  Do you want to try to save again?",
-     nullptr},
-    {19, "", "", "Invalid Request", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::RecordDeleteRetry, "", "", "Record Update Error", ui::Icon::Exclamation,
+     Button::Yes | Button::No | Button::Cancel, Button::Cancel,
+     "An error was experienced deleting this record.  Do you want to try to save again?", nullptr},
+    {Message::InsertNotAllowed, "", "", "Invalid Request", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "This procedure was called to insert a record, however inserts are not allowed for this procedure.  "
      "Press OK "
      "to return to the calling procedure",
      nullptr},
-    {20, "", "", "Invalid Request", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::ChangeNotAllowed, "", "", "Invalid Request", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "This procedure was called to change a record, however changes are not allowed for this procedure.  "
      "Press OK "
      "to return to the calling procedure",
      nullptr},
-    {24, "BAS:num_key", "", "Duplicate Key Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "Adding this record creates a duplicate entry for the key:BAS:num_key", nullptr},
-    {25, "", "", "Auto Increment Error", ui::Icon::Exclamation, Button::Retry | Button::Cancel,
-     Button::Cancel, "Attempts to automatically number this record have failed.  Error: " + E + ".", nullptr},
-    {30, "REGION", "", "File Access Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
-     "File (REGION) could not be opened.  Error: " + E + ".", nullptr},
-    {32, "", "", "Confirm Delete", ui::Icon::Question, Button::Ok | Button::Cancel, Button::Cancel,
+    {Message::DuplicateKey, "BAS:num_key", "", "Duplicate Key Error", ui::Icon::Exclamation, Button::Ok,
+     Button::Ok, "Adding this record creates a duplicate entry for the key:BAS:num_key", nullptr},
+    {Message::AutoIncrementError, "", "", "Auto Increment Error", ui::Icon::Exclamation,
+     Button::Retry | Button::Cancel, Button::Cancel,
+     "Attempts to automatically number this record have failed.  Error: " + E + ".", nullptr},
+    {Message::FileAccessError, "REGION", "", "File Access Error", ui::Icon::Exclamation, Button::Ok,
+     Button::Ok, "File (REGION) could not be opened.  Error: " + E + ".", nullptr},
+    {Message::ConfirmDelete, "", "", "Confirm Delete", ui::Icon::Question, Button::Ok | Button::Cancel,
+     Button::Cancel,
      "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.",
      nullptr},
-    {34, "Delete", "Variant", "Transaction Framing Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::TransactionFramingError, "Delete", "Variant", "Transaction Framing Error",
+     ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E +
          ") attempting to frame the delete transaction on Variant.  Delete transaction cancelled.",
      nullptr},
-    {35, "Variant", "", "Record Retrieval Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::RecordRetrievalError, "Variant", "", "Record Retrieval Error", ui::Icon::Exclamation,
+     Button::Ok, Button::Ok,
      "Error: (" + E + ") attempting to access a record from the Variant file.  Returning to previous window.",
      nullptr},
-    {36, "", "", "View Open Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::ViewOpenError, "", "", "View Open Error", ui::Icon::Exclamation, Button::Ok, Button::Ok,
      "Error: (" + E + ") attempting to open the current VIEW. Filter and Range Limits ignored.", nullptr},
-    {38, "Ctrl+`", "", "Record Was Not Updated", ui::Icon::Exclamation, Button::Ok, Button::Ok,
+    {Message::RecordChanged, "Ctrl+`", "", "Record Was Not Updated", ui::Icon::Exclamation, Button::Ok,
+     Button::Ok,
      "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button "
      "or Ctrl+` to recall your changes.",
      nullptr},
@@ -89,13 +99,13 @@ const MessageCase cases[] = {
 
 TEST(StandardMessages, EveryMessageHasItsTitleButtonsTextAndStop) {
     for (const MessageCase& c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(static_cast<int>(c.number));
         ui::ScriptedMessages script;
-        shell::clearSavedError();
+        messages::clearSavedError();
         bool halted = false;
         int result = 0;
         try {
-            result = shell::ShowWarning(endOfFile, c.number, c.t1, c.t2);
+            result = messages::ShowWarning(endOfFile, c.number, c.t1, c.t2);
         } catch (const ui::ProgramHalted&) {
             halted = true;
         }
@@ -119,12 +129,12 @@ TEST(StandardMessages, EveryMessageHasItsTitleButtonsTextAndStop) {
 TEST(StandardMessages, RebuildQuestionReturnsYesOrStops) {
     ui::ScriptedMessages script;
     script.answer(Button::Yes);
-    EXPECT_EQ(shell::ShowWarning(endOfFile, 2, "BASE"), Button::Yes);
+    EXPECT_EQ(messages::ShowWarning(endOfFile, Message::InvalidKey, "BASE"), Button::Yes);
     EXPECT_EQ(script.shown().back().text, "BASE key file is invalid.  Do you want to rebuild the key?");
     EXPECT_EQ(script.shown().back().title, "Invalid Key");
     EXPECT_EQ(script.shown().back().defaultButton, Button::Yes);
     script.answer(Button::No);
-    EXPECT_THROW(shell::ShowWarning(endOfFile, 2, "BASE"), ui::ProgramHalted);
+    EXPECT_THROW(messages::ShowWarning(endOfFile, Message::InvalidKey, "BASE"), ui::ProgramHalted);
     EXPECT_EQ(script.halts(), std::vector<std::string>{"Invalid Key!"});
 }
 
@@ -133,9 +143,9 @@ TEST(StandardMessages, DescriptionComesFromSavedErrorOnceThenFromTheLastOperatio
     // a driver-specific error shows the driver's own text and code, not 90
     const driver::ErrorState diskFull{driver::FileSystemError, "File System Error", 13,
                                       "database or disk is full"};
-    EXPECT_EQ(shell::errorDescription(diskFull), "database or disk is full (13)");
+    EXPECT_EQ(messages::errorDescription(diskFull), "database or disk is full (13)");
 
-    shell::clearSavedError();
-    EXPECT_EQ(shell::errorDescription(endOfFile), E);
-    EXPECT_EQ(shell::errorDescription({}), " (0)");
+    messages::clearSavedError();
+    EXPECT_EQ(messages::errorDescription(endOfFile), E);
+    EXPECT_EQ(messages::errorDescription({}), " (0)");
 }

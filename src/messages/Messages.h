@@ -3,6 +3,7 @@
 // The numbered standard messages of the generic machinery, and the saved last file
 // error they describe. Boxes and the program stop go through ui::messageService().
 
+#include "messages/Message.h"
 #include "platform/driver/Errors.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace fund::driver {
 class Connection;
 }
 
-namespace fund::shell {
+namespace fund::messages {
 
 // Copies the connection's current error into SavedError, then rolls back the
 // transaction in progress on that connection, if any.
@@ -26,10 +27,10 @@ void clearSavedError();
 // (the last file operation of the calling thread); SavedError is emptied.
 std::string errorDescription(const driver::ErrorState& current);
 
-// Shows message `number` and returns the button pressed (ui::Button values). The
+// Shows the message and returns the button pressed (ui::Button values). The
 // messages that stop the program do not return. `current` is the calling thread's last
 // file error, used when nothing is saved.
-int ShowWarning(const driver::ErrorState& current, int number, std::string_view text1 = {},
+int ShowWarning(const driver::ErrorState& current, Message message, std::string_view text1 = {},
                 std::string_view text2 = {});
 
-} // namespace fund::shell
+} // namespace fund::messages
