@@ -11,7 +11,7 @@ engines::BrowseWindowDeclaration BrowseKreditDeclaration() {
     declaration.definition.file = store::FileId::Kredit;
     declaration.definition.procedure = store::Procedure::BrowseKredit;
     declaration.definition.sortOrders = {{store::Kredit::KRE_KEY, engines::StopKind::Number, true, {}}};
-    declaration.definition.displayFields = {0};
+    declaration.definition.displayFields = {store::Kredit::KREDIT_FIELD};
     declaration.definition.menu = engines::MenuLanguage::Russian;
     declaration.definition.startForm = engines::FormDialog::starter(UpdateKreditDeclaration);
     declaration.label = QStringLiteral("BrowseKredit");

@@ -6,13 +6,28 @@
 
 namespace fund::reference {
 
+namespace {
+
+// name, district, address, price, floor, then built over free for 1 to 5 rooms
+std::vector<int> displayFields() {
+    using store::Novoe;
+    std::vector<int> fields = {Novoe::NASVANIE_FIELD, Novoe::REGION_FIELD, Novoe::ADRES_FIELD,
+                               Novoe::CENAM2_FIELD, Novoe::ETAG_FIELD};
+    for (int room = 0; room < 5; ++room) {
+        fields.push_back(Novoe::K1_FIELD + room);
+        fields.push_back(Novoe::KO1_FIELD + room);
+    }
+    return fields;
+}
+
+} // namespace
+
 engines::BrowseWindowDeclaration BrowseNovoeDeclaration() {
     engines::BrowseWindowDeclaration declaration;
     declaration.definition.file = store::FileId::Novoe;
     declaration.definition.procedure = store::Procedure::BrowseNovoe;
     declaration.definition.sortOrders = {{store::Novoe::NAS_KEY, engines::StopKind::Text, true, {}}};
-    // name, district, address, price, floor, then built over free for 1 to 5 rooms
-    declaration.definition.displayFields = {0, 2, 1, 3, 4, 5, 10, 6, 11, 7, 12, 8, 13, 9, 14};
+    declaration.definition.displayFields = displayFields();
     declaration.definition.menu = engines::MenuLanguage::Russian;
     declaration.definition.startForm = [](store::ThreadState& state, QWidget* owner,
                                           std::function<void()> done) {

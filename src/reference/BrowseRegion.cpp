@@ -13,7 +13,7 @@ engines::BrowseWindowDeclaration BrowseRegionDeclaration() {
     declaration.definition.file = store::FileId::Region;
     declaration.definition.procedure = store::Procedure::BrowseRegion;
     declaration.definition.sortOrders = {{store::Region::REG_KEY, engines::StopKind::Text, true, {}}};
-    declaration.definition.displayFields = {0};
+    declaration.definition.displayFields = {store::Region::REGION_FIELD};
     declaration.definition.menu = engines::MenuLanguage::English;
     declaration.definition.startForm = engines::FormDialog::starter(UpdateRegionDeclaration);
     declaration.label = QStringLiteral("BrowseRegion");

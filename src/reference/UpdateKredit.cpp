@@ -17,12 +17,12 @@ engines::FormWindowDeclaration UpdateKreditDeclaration() {
         return "Удалить кредит " + s.KRE.KREDIT.value().toString() + "?";
     };
     declaration.definition.dittoKey = ui::KeyCode::CtrlBackquote;
-    declaration.definition.dittoFields = {0};
+    declaration.definition.dittoFields = {store::Kredit::KREDIT_FIELD};
     declaration.label = QStringLiteral("UpdateKredit");
     declaration.caption = fund::i18n::Tr::tr("Update the Kredit File");
     declaration.tabCaption = QString();
-    declaration.fields = {{0, QStringLiteral("KRE:KREDIT:PROMPT"), QStringLiteral("Кредит:"),
-                           QStringLiteral("KRE:KREDIT"), "@n_12"}};
+    declaration.fields = {{store::Kredit::KREDIT_FIELD, QStringLiteral("KRE:KREDIT:PROMPT"),
+                           QStringLiteral("Кредит:"), QStringLiteral("KRE:KREDIT"), "@n_12"}};
     declaration.okText = QStringLiteral("Ввод");
     declaration.cancelText = QStringLiteral("Отмена");
     declaration.size = QSize(160, 70);

@@ -17,12 +17,13 @@ namespace {
 
 using store::Novoe;
 
-constexpr int nameField = 0;
-constexpr int addressField = 1;
-constexpr int districtField = 2;
-constexpr int priceField = 3;
-constexpr int floorField = 4;
-constexpr int builtField = 5; // K1; K2..K5 follow, then KO1..KO5
+constexpr int nameField = Novoe::NASVANIE_FIELD;
+constexpr int addressField = Novoe::ADRES_FIELD;
+constexpr int districtField = Novoe::REGION_FIELD;
+constexpr int priceField = Novoe::CENAM2_FIELD;
+constexpr int floorField = Novoe::ETAG_FIELD;
+constexpr int builtField = Novoe::K1_FIELD; // K2..K5 follow
+constexpr int freeField = Novoe::KO1_FIELD; // KO2..KO5 follow
 constexpr int rooms = 5;
 
 // The counts as the form last left them, per room count: a built count the user changes is
@@ -96,7 +97,7 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
         return "Удалить дом «" + s.NOV.NASVANIE.utf8() + "», этаж " + std::to_string(int{s.NOV.ETAG}) + "?";
     };
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
-    for (int field = floorField; field < builtField + 2 * rooms; ++field) {
+    for (int field = floorField; field < freeField + rooms; ++field) {
         declaration.definition.dittoFields.push_back(field); // the texts have none
     }
     declaration.label = QStringLiteral("UpdateNovoe");
@@ -158,7 +159,7 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
         declaration.fields.push_back(built(room));
     }
     for (int room = 1; room <= rooms; ++room) {
-        engines::FormFieldDeclaration f = countField(builtField + rooms + room - 1, 7, room);
+        engines::FormFieldDeclaration f = countField(freeField + room - 1, 7, room);
         f.accepted = [room, counts](store::ThreadState& state) {
             const int free = *state.NOV.remaining(room);
             counts->byHand[room] = counts->byHand[room] || free != counts->free[room];

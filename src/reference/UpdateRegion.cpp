@@ -14,12 +14,12 @@ engines::FormWindowDeclaration UpdateRegionDeclaration() {
     declaration.definition.changeTitle = fund::text::Tr::tr("Changing a Region Record");
     declaration.definition.confirmsDelete = true;
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
-    declaration.definition.dittoFields = {0};
+    declaration.definition.dittoFields = {store::Region::REGION_FIELD};
     declaration.label = QStringLiteral("UpdateRegion");
     declaration.caption = fund::i18n::Tr::tr("Update the Region File");
     declaration.tabCaption = fund::i18n::Tr::tr("General");
-    declaration.fields = {{0, QStringLiteral("REG:REGION:PROMPT"), fund::i18n::Tr::tr("region:"),
-                           QStringLiteral("REG:REGION"), "@s20"}};
+    declaration.fields = {{store::Region::REGION_FIELD, QStringLiteral("REG:REGION:PROMPT"),
+                           fund::i18n::Tr::tr("region:"), QStringLiteral("REG:REGION"), "@s20"}};
     declaration.okText = fund::i18n::Tr::tr("OK");
     declaration.cancelText = fund::i18n::Tr::tr("Cancel");
     declaration.helpText = fund::i18n::Tr::tr("Help");

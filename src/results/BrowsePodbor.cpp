@@ -35,7 +35,8 @@ engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSel
     declaration.definition.file = store::FileId::Podbor;
     declaration.definition.procedure = store::Procedure::BrowsePodbor;
     declaration.definition.sortOrders = {{store::Podbor::N_KEY, engines::StopKind::Number, true, {}}};
-    declaration.definition.displayFields = {0, 1, 2};
+    declaration.definition.displayFields = {store::Podbor::N_FIELD, store::Podbor::NUM1_FIELD,
+                                            store::Podbor::NUM2_FIELD};
     declaration.definition.menu = engines::MenuLanguage::Russian;
     declaration.definition.startForm = engines::FormDialog::starter(UpdatePodborDeclaration);
     declaration.definition.afterNewSelection = [selection](store::ThreadState& state) {

@@ -7,7 +7,8 @@
 namespace fund::results {
 namespace {
 
-constexpr int NUM = 0, NASVANIE = 1, CENAM2 = 3;
+using store::Variant;
+constexpr int NUM = Variant::NUM_FIELD, NASVANIE = Variant::NASVANIE_FIELD, CENAM2 = Variant::CENAM2_FIELD;
 
 } // namespace
 
@@ -19,8 +20,8 @@ engines::FormWindowDeclaration UpdateVariantDeclaration() {
     declaration.definition.changeTitle = fund::text::Tr::tr("Changing a Variant Record");
     declaration.definition.confirmsDelete = false;
     declaration.definition.deleteQuestion = [](store::ThreadState& s) {
-        return "Удалить вариант клиента № " + s.VAR.NUM.value().toString() + ": дом «" + s.VAR.NASVANIE.utf8() +
-               "»?";
+        return "Удалить вариант клиента № " + s.VAR.NUM.value().toString() + ": дом «" +
+               s.VAR.NASVANIE.utf8() + "»?";
     };
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     declaration.definition.dittoFields = {NUM, NASVANIE, CENAM2};

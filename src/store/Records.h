@@ -68,6 +68,8 @@ struct Variant final : BoundRecord<Variant> {
     DecimalField<5, 0> CENAM2;
 
     static constexpr int NUM_KEY = 0;
+    // field positions, in record order
+    static constexpr int NUM_FIELD = 0, NASVANIE_FIELD = 1, ADRES_FIELD = 2, CENAM2_FIELD = 3;
 
     static const std::vector<FieldBinding<Variant>>& bindings();
     static const driver::FileDeclaration& declaration();
@@ -84,6 +86,9 @@ struct Novoe final : BoundRecord<Novoe> {
     Byte KO1 = 0, KO2 = 0, KO3 = 0, KO4 = 0, KO5 = 0;
 
     static constexpr int NAS_KEY = 0;
+    // field positions, in record order; K2..K5 follow K1, KO2..KO5 follow KO1
+    static constexpr int NASVANIE_FIELD = 0, ADRES_FIELD = 1, REGION_FIELD = 2, CENAM2_FIELD = 3,
+                         ETAG_FIELD = 4, K1_FIELD = 5, KO1_FIELD = 10;
 
     // Built and free counts for a room count 1..5 (nullptr otherwise).
     Byte* built(int rooms);
@@ -99,6 +104,7 @@ struct Region final : BoundRecord<Region> {
     FixedString<20> REGION;
 
     static constexpr int REG_KEY = 0;
+    static constexpr int REGION_FIELD = 0;
 
     static const std::vector<FieldBinding<Region>>& bindings();
     static const driver::FileDeclaration& declaration();
@@ -109,6 +115,7 @@ struct Kredit final : BoundRecord<Kredit> {
     DecimalField<13, 0> KREDIT;
 
     static constexpr int KRE_KEY = 0;
+    static constexpr int KREDIT_FIELD = 0;
 
     static const std::vector<FieldBinding<Kredit>>& bindings();
     static const driver::FileDeclaration& declaration();
@@ -138,6 +145,7 @@ struct Podbor final : BoundRecord<Podbor> {
     DecimalField<5, 2> SDPLOB1, SDPLOB2;
 
     static constexpr int N_KEY = 0;
+    static constexpr int N_FIELD = 0, NUM1_FIELD = 1, NUM2_FIELD = 2;
 
     static const std::vector<FieldBinding<Podbor>>& bindings();
     static const driver::FileDeclaration& declaration();

@@ -99,3 +99,32 @@ TEST_F(KeysTest, FiltersReadThisThreadsBuffersAndTheSharedClientNumber) {
     EXPECT_TRUE(newHousing.expression->isTrue());
     setNumg(numbers::Decimal(0));
 }
+
+TEST(RecordLayouts, NamedFieldPositionsAreTheFieldsTheyName) {
+    struct Case {
+        const driver::FileDeclaration& declaration;
+        int position;
+        const char* label;
+    };
+    const Case cases[] = {
+        {Variant::declaration(), Variant::NUM_FIELD, "NUM"},
+        {Variant::declaration(), Variant::NASVANIE_FIELD, "NASVANIE"},
+        {Variant::declaration(), Variant::ADRES_FIELD, "ADRES"},
+        {Variant::declaration(), Variant::CENAM2_FIELD, "CENAM2"},
+        {Novoe::declaration(), Novoe::NASVANIE_FIELD, "NASVANIE"},
+        {Novoe::declaration(), Novoe::ADRES_FIELD, "ADRES"},
+        {Novoe::declaration(), Novoe::REGION_FIELD, "REGION"},
+        {Novoe::declaration(), Novoe::CENAM2_FIELD, "CENAM2"},
+        {Novoe::declaration(), Novoe::ETAG_FIELD, "ETAG"},
+        {Novoe::declaration(), Novoe::K1_FIELD + 4, "K5"},
+        {Novoe::declaration(), Novoe::KO1_FIELD + 4, "KO5"},
+        {Region::declaration(), Region::REGION_FIELD, "REGION"},
+        {Kredit::declaration(), Kredit::KREDIT_FIELD, "KREDIT"},
+        {Podbor::declaration(), Podbor::N_FIELD, "N"},
+        {Podbor::declaration(), Podbor::NUM1_FIELD, "NUM1"},
+        {Podbor::declaration(), Podbor::NUM2_FIELD, "NUM2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.declaration.fieldIndex(c.label), c.position) << c.label;
+    }
+}
