@@ -841,6 +841,26 @@ TEST_F(ClientWindows, TheKeyboardCarriesTheWholeForm) {
         EXPECT_EQ(sheet->currentIndex(), 1);
         EXPECT_EQ(QApplication::focusWidget(), widget("BAS:SKREDIT"));
 
+        // typing stops where the field's positions end
+        struct Case {
+            const char* field;
+            const char* typed;
+            const char* kept;
+        };
+        for (const Case& c :
+             {Case{"BAS:NOM", "Константинопольский-Задунайский", "Константинопольский-"},
+              Case{"BAS:NUM", "123456", "1234"}, Case{"BAS:KREDIT", "123456789", "1234567"}}) {
+            ui::EntryField* entry = field(form, c.field);
+            for (int tab = 0; tab < sheet->count(); ++tab) {
+                if (sheet->widget(tab)->isAncestorOf(entry)) {
+                    sheet->setCurrentIndex(tab);
+                }
+            }
+            entry->setFocus();
+            entry->selectAll();
+            typeText(entry, QString::fromUtf8(c.typed));
+            EXPECT_EQ(entry->text(), QString::fromUtf8(c.kept)) << c.field;
+        }
         click(form, "CANCEL");
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/i18n/Tr.h"
 #include "platform/ui/QtKeys.h"
+#include "platform/ui/WidthValidator.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -55,9 +56,14 @@ bool EntryField::setPicture(std::string_view code) {
     m_picture = std::move(compiled);
     const bool number = m_picture->kind() == picture::Kind::Number;
     setAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    // a text field takes no more than its picture holds; other pictures refuse on accept
-    const bool fixedText = m_picture->kind() == picture::Kind::String && m_picture->width() > 0;
-    setMaxLength(fixedText ? m_picture->width() : 32767);
+    // typing stops where the picture's positions end: every value the field can hold shows
+    // within them. A text is cut there; numbers and dates set longer are refused on accept.
+    const int width = m_picture->width();
+    const bool fixedText = m_picture->kind() == picture::Kind::String && width > 0;
+    setMaxLength(fixedText ? width : 32767);
+    delete m_widthValidator;
+    m_widthValidator = !fixedText && width > 0 ? new WidthValidator(width, this) : nullptr;
+    setValidator(m_widthValidator);
     return true;
 }
 

@@ -14,6 +14,8 @@
 
 namespace fund::ui {
 
+class WidthValidator;
+
 class EntryField final : public QLineEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EntryField)
@@ -64,6 +66,7 @@ private:
     void takeFocusBack();
 
     std::optional<picture::Picture> m_picture;
+    WidthValidator* m_widthValidator = nullptr; // owned as a child
     ValueBinding m_binding;
     picture::Value m_own;
     QString m_rejectedText;

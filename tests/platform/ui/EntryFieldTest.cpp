@@ -107,6 +107,32 @@ TEST_F(EntryFieldTest, PicturesTakeOrRefuseTheTypedText) {
     }
 }
 
+TEST_F(EntryFieldTest, TypingStopsWhereTheFieldEnds) {
+    struct Case {
+        const char* picture;
+        const char* typed; // UTF-8
+        const char* kept;
+    };
+    for (const Case& c : {Case{"@n4", "123456", "1234"}, Case{"@n6.2b", "1234.567", "1234.5"},
+                          Case{"@n-7", "-1234567", "-123456"}, Case{"@d6.", "01.02.20234", "01.02.2023"},
+                          Case{"@s5", "Petrova", "Petro"}}) {
+        SCOPED_TRACE(c.picture);
+        auto* field = new EntryField(QStringLiteral("FIELD"), c.picture, &m_window);
+        field->show();
+        field->setFocus();
+        type(field, c.typed);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.kept));
+        // a keystroke in the middle of a full field is refused too; a shorter text takes it
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, QStringLiteral("9"));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.kept));
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QStringLiteral("9"));
+        EXPECT_TRUE(field->text().startsWith(QLatin1Char('9')));
+        delete field;
+    }
+}
+
 TEST_F(EntryFieldTest, TheFieldAFormOpensOnIsReplacedByWhatIsTyped) {
     picture::Value variable = std::string("Дом");
     m_second->bind({[&] { return variable; },
@@ -153,12 +179,12 @@ TEST_F(EntryFieldTest, EnterAcceptsAndARefusalKeepsEnterFromTheWindow) {
 TEST_F(EntryFieldTest, TabLeavesOnlyWhenTheTextIsTaken) {
     QSignalSpy secondSelected(m_second, &EntryField::selected);
     QSignalSpy rejected(m_first, &EntryField::rejected);
-    type(m_first, "99999");
+    type(m_first, "-5"); // the picture holds no sign
     QTest::keyClick(m_first, Qt::Key_Tab);
     EXPECT_EQ(rejected.count(), 1);
     EXPECT_TRUE(m_first->hasFocus());
     EXPECT_EQ(secondSelected.count(), 0); // the next field was never entered
-    EXPECT_EQ(m_first->rejectedText(), QStringLiteral("99999"));
+    EXPECT_EQ(m_first->rejectedText(), QStringLiteral("-5"));
 
     type(m_first, "17");
     QTest::keyClick(m_first, Qt::Key_Tab);
