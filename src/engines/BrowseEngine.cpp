@@ -225,6 +225,7 @@ void BrowseEngine::RecordToRow(PageEntry& entry) const {
 void BrowseEngine::fieldsToRow(PageEntry& entry) const {
     const auto& fields = m_file.declaration().fields;
     entry.fields.clear();
+    entry.fields.reserve(m_definition.displayFields.size());
     for (int field : m_definition.displayFields) {
         FieldValue value;
         if (fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text) {
@@ -287,7 +288,8 @@ void BrowseEngine::pageFromPlace() {
     // the page is read afresh from the file's place; short of rows, it fills from the bottom
     m_page.clear();
     m_list.addToPage = false;
-    ReadRecords(FillDirection::Forward, 1);
+    // the page is then built from the record found: read it in the same query
+    ReadRecords(FillDirection::Forward, 1, pageRows() + 1);
     RebuildPage(m_list.itemsToFill == 0 ? RebuildMode::FromPosition : RebuildMode::FromBottom);
     PostSelectionOnce();
 }
@@ -342,11 +344,11 @@ void BrowseEngine::formEnded(const std::function<void()>& then) {
     }
 }
 
-void BrowseEngine::ReadRecords(FillDirection direction, int itemsToFill) {
+void BrowseEngine::ReadRecords(FillDirection direction, int itemsToFill, int readAhead) {
     m_list.fillDirection = direction;
     m_list.itemsToFill = itemsToFill;
     // the edge record comes again before the new ones
-    m_file.sendCommand("READAHEAD=" + std::to_string(itemsToFill + 1));
+    m_file.sendCommand("READAHEAD=" + std::to_string(std::max(readAhead, itemsToFill + 1)));
     std::string edge;
     if (!m_page.empty()) {
         edge = isForward(direction) ? m_page.back().POSITION : m_page.front().POSITION;

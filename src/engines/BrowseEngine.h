@@ -110,7 +110,8 @@ public:
     void CallForm(int request, std::function<void()> then = {});
     // True while the list's form is open: the list waits for its answer.
     bool inForm() const { return m_inForm; }
-    void ReadRecords(FillDirection direction, int itemsToFill);
+    // readAhead: how many records the driver reads in one query (at least itemsToFill + 1)
+    void ReadRecords(FillDirection direction, int itemsToFill, int readAhead = 0);
     void MoveOneRow(ui::ListAction action);
     void MoveOnePage(ui::ListAction action);
     void JumpToEnd(ui::ListAction action);

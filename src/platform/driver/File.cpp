@@ -201,8 +201,10 @@ std::string File::Impl::sqlFor(int slot) const {
             return schema.selectStart(alias, key, direction);
         case 1:
             return schema.selectEqual(alias, key, direction);
-        default:
+        case 2:
             return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction);
+        default:
+            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, true);
         }
     }
     switch (slot - orders) {
@@ -880,6 +882,18 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         if (!collect(*stmt, batch, count, want)) {
             return -1;
         }
+    } else if (order >= 0 && !anchor.exclusive &&
+               (forward ? anchor.nextFrom == lowestRowid : anchor.previousFrom == highestRowid)) {
+        // from a key value with no record bound: one query takes the equal ones and those beyond
+        Statement* stmt = statement(orderSlot(order, forward ? AtOrBeyondForward : AtOrBeyondBackward));
+        if (stmt == nullptr) {
+            return -1;
+        }
+        const int index = bindValues(*stmt);
+        stmt->bind(index, static_cast<std::int64_t>(want));
+        if (!collect(*stmt, batch, count, want)) {
+            return -1;
+        }
     } else {
         const std::optional<std::int64_t> bound = forward ? anchor.nextFrom : anchor.previousFrom;
         // Past a record of a unique key no other record has the same components.
@@ -948,7 +962,25 @@ bool File::Impl::batchStillCurrent() {
     return batchCounter == changeCounter();
 }
 
+bool File::Impl::deliverCurrentAgain(Direction direction) {
+    if (!std::exchange(currentAgain, false)) {
+        return false;
+    }
+    if (batchGeneration != conn->generation || !batchStillCurrent()) {
+        dropBatch(); // read it afresh from the anchor reset() left
+        return false;
+    }
+    rowToBuffer(current);
+    anchorIsCurrent = true;
+    haveRead = true;
+    lastDirection = direction;
+    lastReadFailed = false;
+    conn->succeed();
+    return true;
+}
+
 void File::Impl::dropBatch() {
+    currentAgain = false;
     batchValid = false;
     batchCount = 0;
     batchPos = 0;
@@ -1005,6 +1037,9 @@ void File::Impl::move(Direction direction) {
     }
     if (conn->injected(direction == Direction::Forward ? Operation::Next : Operation::Previous)) {
         lastReadFailed = true;
+        return;
+    }
+    if (deliverCurrentAgain(direction)) {
         return;
     }
     haveRead = true;
@@ -1129,12 +1164,20 @@ void File::Impl::reset(std::string_view text) {
         conn->fail(RecordNotFound);
         return;
     }
+    const bool onCurrent = batchValid && anchorIsCurrent && hasCurrent && position->key == order &&
+                           position->rowid == current.rowid &&
+                           (order < 0 || position->values == keyValues(order, current));
     order = position->key;
     anchor = Anchor{false, false, std::move(position->values), position->rowid, position->rowid};
     anchorIsCurrent = false;
     haveRead = false;
     lastReadFailed = false;
-    dropBatch();
+    if (onCurrent) {
+        // a page rebuilt from the record a seek found reads on where the seek read ahead
+        currentAgain = true;
+    } else {
+        dropBatch();
+    }
     conn->succeed();
 }
 

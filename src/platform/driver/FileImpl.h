@@ -73,17 +73,19 @@ struct File::Impl {
     std::int64_t countBefore(int key, std::span<const StoredField> fields, std::int64_t identity);
     std::string pathName() const;
 
-    // Statement slots: six per order (physical first, then each key), then the rest.
+    // Statement slots: eight per order (physical first, then each key), then the rest.
     enum OrderQuery {
         StartForward,
         StartBackward,
         EqualForward,
         EqualBackward,
         BeyondForward,
-        BeyondBackward
+        BeyondBackward,
+        AtOrBeyondForward,
+        AtOrBeyondBackward
     };
     enum OtherQuery { ByRowid, Insert, Update, UpdateWatched, Delete, Count };
-    static constexpr int queriesPerOrder = 6;
+    static constexpr int queriesPerOrder = 8;
     int orderSlot(int key, int query) const { return (key + 1) * queriesPerOrder + query; }
     int otherSlot(int query) const { return (schema.keyCount() + 1) * queriesPerOrder + query; }
     std::string sqlFor(int slot) const;
@@ -131,6 +133,7 @@ struct File::Impl {
     bool batchUsable(Direction direction);
     bool batchStillCurrent();
     void dropBatch();
+    bool deliverCurrentAgain(Direction direction);
     void materializeAnchor();
     void deliver(Row& row);
     void changed();
@@ -189,6 +192,9 @@ struct File::Impl {
     int order = -1; // -1: physical
     Anchor anchor;
     bool anchorIsCurrent = false; // the anchor is just after/before the current record
+    // reset() onto the record just read: the next read gives it again and the rows read
+    // ahead after it stay in use
+    bool currentAgain = false;
 
     Row current;
     std::string converted; // a text field on its way into the buffer

@@ -400,8 +400,9 @@ std::string Schema::selectEqual(std::string_view schema, int key, Direction dire
     return sql + orderBy(-1, direction) + " LIMIT ?";
 }
 
-std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction) const {
-    const char* op = direction == Direction::Forward ? " > " : " < ";
+std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive) const {
+    const bool forward = direction == Direction::Forward;
+    const char* op = inclusive ? (forward ? " >= " : " <= ") : (forward ? " > " : " < ");
     std::string lhs;
     std::string rhs;
     for (int p = 0; p < partCount(key); ++p) {

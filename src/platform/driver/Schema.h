@@ -80,10 +80,10 @@ public:
     // Every select returns: rowid, _rev, the fields in order, the folded columns. The ordered
     // ones leave out records added unsaved (another window's open form); by rowid finds all.
     // `key` -1 is physical order. Parameters: start (limit); equal (components, rowid bound,
-    // limit); beyond (components, limit); rowid (rowid).
+    // limit); beyond (components, limit), inclusive: the components' own records too; rowid (rowid).
     std::string selectStart(std::string_view schema, int key, Direction direction) const;
     std::string selectEqual(std::string_view schema, int key, Direction direction) const;
-    std::string selectBeyond(std::string_view schema, int key, Direction direction) const;
+    std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false) const;
     std::string selectRowid(std::string_view schema) const;
 
     // Parameters: fields, folded columns, then for an insert its hold owner ('' when saved),

@@ -285,6 +285,38 @@ TEST_P(ReadAheadTest, WriteThroughTheSameConnectionIsSeenAtOnce) {
     EXPECT_EQ(a.record.number(NUM), 205);
 }
 
+TEST_P(ReadAheadTest, ReadingOnFromTheRecordJustFoundSeesAnotherConnectionsCommit) {
+    a.file.sendCommand(GetParam() ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    a.file.sendCommand("READAHEAD=11"); // a seek reads its page with the record it finds
+    a.record.clear();
+    a.record.setNumber(NUM, 195);
+    a.file.setKeyValue(NUM_KEY);
+    a.file.next();
+    ASSERT_EQ(a.record.number(NUM), 200);
+    a.file.reset(a.file.position(NUM_KEY));
+    a.file.next();
+    EXPECT_EQ(a.record.number(NUM), 200); // the record itself again, then on
+    a.file.next();
+    ASSERT_EQ(a.record.number(NUM), 210);
+
+    a.file.reset(a.file.position(NUM_KEY));
+    readNum(b, 210);
+    b.record.setText(NOM, *text::toCp1251("Другой"));
+    b.file.rewrite();
+    readNum(b, 220);
+    b.file.erase();
+    a.file.next();
+    EXPECT_EQ(take(a.record), client(210, "Другой", 1000, 12, 70000, 1, 0));
+    a.file.next();
+    EXPECT_EQ(a.record.number(NUM), 230);
+
+    a.file.reset(a.file.position(NUM_KEY));
+    a.file.previous();
+    EXPECT_EQ(a.record.number(NUM), 230);
+    a.file.previous();
+    EXPECT_EQ(a.record.number(NUM), 210);
+}
+
 INSTANTIATE_TEST_SUITE_P(QuickScan, ReadAheadTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
