@@ -5,6 +5,7 @@
 #include "queue/MatchingRun.h"
 #include "store/ThreadState.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,7 +28,7 @@ constexpr std::int64_t LastPairNumber = 99999;
 
 struct Client {
     Base record;
-    std::string position; // in the file, to rewrite the flags
+    std::int64_t identity = 0; // in the file, to rewrite the flags
     bool served = false;  // gets IND 1
     bool given = false;   // gets SDIND 1
 };
@@ -155,64 +156,30 @@ std::vector<Pair> matchQueue(std::vector<Client>& queue, PairNumbers& numbers) {
     return pairs;
 }
 
-void setFlags(Base& record, const Client& client) {
-    if (client.served) {
-        record.IND = 1;
-    }
-    if (client.given) {
-        record.SDIND = 1;
-    }
-}
-
-int rewriteCurrent(MatchingRun& run, store::ThreadState& state, const Client& client) {
-    // only the two flags: a whole record would rewrite every key of the client file
+// Rewrites the two flags of the clients the run gave any, by identity and in record order,
+// so the file's pages are met in order: only the flags, as a whole record would rewrite
+// every key of the client file.
+int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Client>& queue) {
     static const int flags[] = {Base::declaration().fieldIndex("IND"),
                                 Base::declaration().fieldIndex("SDIND")};
-    setFlags(state.BAS, client);
-    state.file(FileId::Base).rewriteFields(flags);
-    return state.error().ok() ? 0 : run.fail(Message::UpdateOperationError, FileId::Base);
-}
-
-// Rewrites the clients whose flags the run set. When many change, one pass in record order
-// is cheaper than fetching each by its position, as the file's pages are met in order.
-int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Client>& queue) {
-    driver::File& base = state.file(FileId::Base);
-    std::unordered_map<std::int64_t, const Client*> byNumber;
-    std::vector<const Client*> byPosition;
+    std::vector<const Client*> changed;
     for (const Client& client : queue) {
         if (client.served || client.given) {
-            // only a number that is not 0 is unique
-            if (client.record.NUM.isZero() || !byNumber.emplace(client.record.NUM.units(), &client).second) {
-                byPosition.push_back(&client);
-            }
+            changed.push_back(&client);
         }
     }
-    if (byNumber.size() * 4 >= queue.size()) {
-        base.setPhysicalOrder();
-        while (!byNumber.empty() && run.next(base)) {
-            const auto found = byNumber.find(state.BAS.NUM.units());
-            if (found == byNumber.end()) {
-                continue;
-            }
-            if (rewriteCurrent(run, state, *found->second) != 0) {
-                return 1;
-            }
-            byNumber.erase(found);
-        }
-        if (!byNumber.empty()) { // a read error, or a client gone since the queue was read
-            return run.fail(Message::RecordRetrievalError, FileId::Base);
-        }
-    }
-    for (const auto& [number, client] : byNumber) {
-        byPosition.push_back(client);
-    }
-    for (const Client* client : byPosition) {
-        base.reget(client->position);
+    std::sort(changed.begin(), changed.end(),
+              [](const Client* a, const Client* b) { return a->identity < b->identity; });
+    driver::File& base = state.file(FileId::Base);
+    for (const Client* client : changed) {
+        state.BAS.IND = client->served ? 1 : client->record.IND;
+        state.BAS.SDIND = client->given ? 1 : client->record.SDIND;
+        base.rewriteFieldsOf(client->identity, flags);
         if (!state.error().ok()) {
-            return run.fail(Message::RecordRetrievalError, FileId::Base);
-        }
-        if (rewriteCurrent(run, state, *client) != 0) {
-            return 1;
+            // 35: the client is gone since the queue was read
+            return run.fail(state.error().code == driver::RecordNotFound ? Message::RecordRetrievalError
+                                                                         : Message::UpdateOperationError,
+                            FileId::Base);
         }
     }
     return 0;
@@ -248,7 +215,7 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
     run.scanQuickly(base);
     base.setKeyOrder(Base::PODBOR_KEY);
     while (run.next(base)) {
-        queue.push_back({state.BAS, base.position()});
+        queue.push_back({state.BAS, base.identity()});
     }
     if (run.readFailed()) {
         return run.fail(Message::RecordRetrievalError, FileId::Base);

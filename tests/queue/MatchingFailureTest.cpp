@@ -24,7 +24,6 @@ struct FaultCase {
     int code;
     const char* title;
     const char* textPart; // of the message shown
-    int idleClients = 0;  // more clients that change nothing: the flags are then written by position
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
@@ -32,8 +31,7 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
 }
 
 // Calls, in the order the runs make them: pairs read Podbor (2 pairs, then its end), then Base
-// (5 clients, then its end), then Base in record order to write the flags, or by position
-// when few clients change; new housing reads Novoe (1 building, then its end), Variant
+// (5 clients, then its end), then the flags of Base by identity; new housing reads Novoe (1 building, then its end), Variant
 // (empty), then Base.
 const FaultCase faultCases[] = {
     {"PairsCannotBegin", queue::MatchPairs, Operation::BeginTransaction, 1, 32, "Transaction Framing Error",
@@ -42,12 +40,7 @@ const FaultCase faultCases[] = {
      "(10)) attempting to access a record from the Podbor file"},
     {"PairsQueueReadFails", queue::MatchPairs, Operation::Next, 5, 90, "Record Retrieval Error",
      "the Base file"},
-    {"PairsFlagPassReadFails", queue::MatchPairs, Operation::Next, 10, 90, "Record Retrieval Error",
-     "the Base file"},
-    {"PairsClientGone", queue::MatchPairs, Operation::Reget, 2, 35, "Record Retrieval Error", "the Base file",
-     12},
-    {"PairsRewriteByPositionFails", queue::MatchPairs, Operation::Rewrite, 2, 90, "Update Operation Error",
-     "Cause: Base", 12},
+    {"PairsClientGone", queue::MatchPairs, Operation::Rewrite, 2, 35, "Record Retrieval Error", "the Base file"},
     {"PairsFirstRewriteFails", queue::MatchPairs, Operation::Rewrite, 1, 90, "Update Operation Error",
      "Cause: Base"},
     {"PairsLastRewriteFails", queue::MatchPairs, Operation::Rewrite, 3, 90, "Update Operation Error",
@@ -91,9 +84,6 @@ protected:
 
 TEST_P(MatchingFailureTest, LeavesTheFilesAsBeforeAndSaysWhy) {
     const FaultCase& c = GetParam();
-    for (int n = 0; n < c.idleClients; ++n) {
-        add(client(100 + n, 1000 + n, {5, 9, "Запад"}));
-    }
     const MatchingData before = MatchingData::read(*state);
     state->BAS = clientNumbered(2);
     const Base highlighted = state->BAS;

@@ -1312,15 +1312,7 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
     if (fields.empty()) {
         rowFromBuffer(row);
     } else {
-        // only the fields written are taken from the buffer
-        row.cells.resize(current.cells.size());
-        for (int f : fields) {
-            cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
-            if (const int slot = schema.foldedSlot(f); slot >= 0) {
-                row.cells[static_cast<std::size_t>(schema.fieldCount() + slot)].text =
-                    text::foldUtf8(row.cells[static_cast<std::size_t>(f)].text);
-            }
-        }
+        fieldsFromBuffer(fields, row);
     }
     Statement* stmt = fields.empty() ? statement(otherSlot(guarded ? UpdateWatched : Update))
                                      : fieldsStatement(fields, guarded);
@@ -1361,13 +1353,7 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
         current = std::move(row);
     } else {
         // the record as stored now: what was read, with the rewritten fields
-        for (int f : fields) {
-            current.cells[static_cast<std::size_t>(f)] = row.cells[static_cast<std::size_t>(f)];
-            if (const int slot = schema.foldedSlot(f); slot >= 0) {
-                const auto at = static_cast<std::size_t>(schema.fieldCount() + slot);
-                current.cells[at] = row.cells[at];
-            }
-        }
+        takeFields(fields, row, current);
     }
     current.revision = revision;
     if (write.observed()) {
@@ -1383,6 +1369,83 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
     changed();
     anchorIsCurrent = true;
     conn->succeed();
+}
+
+void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fields) {
+    if (!ready() || conn->injected(Operation::Rewrite)) {
+        return;
+    }
+    for (int f : fields) {
+        if (f < 0 || f >= schema.fieldCount()) {
+            conn->failDriver(SQLITE_RANGE, "no such field");
+            return;
+        }
+    }
+    Row row;
+    fieldsFromBuffer(fields, row);
+    Statement* stmt = fieldsStatement(fields, false);
+    if (stmt == nullptr) {
+        return;
+    }
+    ObservedWrite write(*this);
+    Row before;
+    if (!write.begun() || (write.observed() && !readStored(rowid, before))) {
+        return;
+    }
+    int index = bindFields(*stmt, row, fields);
+    stmt->bind(index, rowid);
+    int rc = stmt->step();
+    if (rc == SQLITE_DONE) {
+        stmt->reset();
+        conn->fail(RecordNotFound);
+        return;
+    }
+    if (rc != SQLITE_ROW) {
+        conn->failStatement(rc);
+        stmt->reset();
+        return;
+    }
+    const std::int64_t revision = sqlite3_column_int64(stmt->handle(), 0);
+    rc = stmt->step();
+    stmt->reset();
+    if (rc != SQLITE_DONE) {
+        conn->failStatement(rc);
+        return;
+    }
+    if (write.observed()) {
+        Row after = before;
+        takeFields(fields, row, after);
+        if (!write.report(ChangeKind::Rewritten, rowid, &before, &after)) {
+            return;
+        }
+    }
+    if (hasCurrent && current.rowid == rowid) {
+        takeFields(fields, row, current);
+        current.revision = revision;
+    }
+    changed();
+    conn->succeed();
+}
+
+void File::Impl::fieldsFromBuffer(const std::vector<int>& fields, Row& row) const {
+    row.cells.resize(static_cast<std::size_t>(schema.fieldCount()) + schema.foldedFields().size());
+    for (int f : fields) {
+        cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
+        if (const int slot = schema.foldedSlot(f); slot >= 0) {
+            row.cells[static_cast<std::size_t>(schema.fieldCount() + slot)].text =
+                text::foldUtf8(row.cells[static_cast<std::size_t>(f)].text);
+        }
+    }
+}
+
+void File::Impl::takeFields(const std::vector<int>& fields, const Row& from, Row& into) const {
+    for (int f : fields) {
+        into.cells[static_cast<std::size_t>(f)] = from.cells[static_cast<std::size_t>(f)];
+        if (const int slot = schema.foldedSlot(f); slot >= 0) {
+            const auto at = static_cast<std::size_t>(schema.fieldCount() + slot);
+            into.cells[at] = from.cells[at];
+        }
+    }
 }
 
 Statement* File::Impl::fieldsStatement(const std::vector<int>& fields, bool watched) {
@@ -1804,6 +1867,27 @@ void File::rewriteFields(std::span<const int> fields) {
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     m_impl->rewrite(sorted);
     m_impl->noteDamage();
+}
+
+void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields) {
+    if (fields.empty()) {
+        if (m_impl->ready()) {
+            m_impl->conn->succeed(); // nothing to write
+        }
+        return;
+    }
+    if (m_impl->refusesWrite()) {
+        return;
+    }
+    std::vector<int> sorted(fields.begin(), fields.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    m_impl->rewriteFieldsOf(identity, sorted);
+    m_impl->noteDamage();
+}
+
+std::int64_t File::identity() const {
+    return m_impl->hasCurrent ? m_impl->current.rowid : 0;
 }
 
 void File::erase() {

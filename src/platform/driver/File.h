@@ -99,6 +99,13 @@ public:
     // the record's other fields stay as stored, no key over them is touched, and a record
     // added unsaved is not saved by it.
     void rewriteFields(std::span<const int> fields);
+    // Rewrites only `fields` of the record of that identity from the buffer, as reget() of its
+    // position and rewriteFields() would, without reading it: the buffer, the current record
+    // and the place stay (the current record takes the fields when it is that one). 35 when
+    // no record has that identity. Cheaper than reget() first when many records change.
+    void rewriteFieldsOf(std::int64_t identity, std::span<const int> fields);
+    // The current record's identity, never given to another record; 0 when there is none.
+    std::int64_t identity() const;
     void erase(); // the current record; its place stays, so next()/previous() give its neighbours
     // Arms change detection for the next rewrite of the current record.
     void watch();

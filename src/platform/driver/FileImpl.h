@@ -61,6 +61,10 @@ struct File::Impl {
     void add(bool saved);
     // Every rewrite goes through here; `fields` empty: the whole record.
     void rewrite(const std::vector<int>& fields);
+    void rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fields);
+    // `fields` of the buffer (with their folded copies) into a row of the file's width.
+    void fieldsFromBuffer(const std::vector<int>& fields, Row& row) const;
+    void takeFields(const std::vector<int>& fields, const Row& from, Row& into) const;
     Statement* fieldsStatement(const std::vector<int>& fields, bool watched);
     int bindFields(Statement& stmt, const Row& row, const std::vector<int>& fields) const;
     void erase();

@@ -132,6 +132,37 @@ TEST_F(ConcurrencyTest, RewritingSomeFieldsLeavesTheOthersAsStored) {
     EXPECT_EQ(a.connection.errorCode(), RecordChangedByAnotherStation);
 }
 
+// By identity: the record need not be current, the place in the order stays, and the
+// folded key of a rewritten name follows it.
+TEST_F(ConcurrencyTest, RewritingSomeFieldsByIdentityLeavesThePlaceAndTheOtherFields) {
+    readNum(a, 80);
+    const std::int64_t identity = a.file.identity();
+    ASSERT_NE(identity, 0);
+    readNum(b, 80);
+    b.record.setText(NOM, *text::toCp1251("Второй"));
+    b.file.rewrite();
+
+    readNum(a, 30);
+    a.record.setNumber(KREDIT, 5000);
+    a.record.setText(NOM, *text::toCp1251("аааа"));
+    const int written[] = {KREDIT, NOM};
+    a.file.rewriteFieldsOf(identity, written);
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    a.file.next();
+    EXPECT_EQ(take(a.record).num, 40); // still after 30 in number order
+
+    readNum(b, 80);
+    EXPECT_EQ(take(b.record), client(80, "аааа", 5000, 12, 70000, 1, 0));
+    b.file.setKeyOrder(NOM_KEY);
+    b.file.next();
+    EXPECT_EQ(take(b.record).num, 80);
+
+    readNum(b, 80);
+    b.file.erase();
+    a.file.rewriteFieldsOf(identity, written);
+    EXPECT_EQ(a.connection.errorCode(), RecordNotFound);
+}
+
 TEST_F(ConcurrencyTest, WatchedRewriteOfARecordErasedMeanwhileFailsAsNotFound) {
     readNum(a, 60);
     a.file.watch();
