@@ -105,7 +105,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
 
     driver::File& base = state.file(FileId::Base);
     std::vector<Client> clients;
-    run.scanQuickly(base);
+    run.scanQuickly(base, {"NUM", "NOW", "KOLKOM", "ETAG", "REGION"});
     base.setKeyOrder(Base::PODBOR_KEY);
     while (run.next(base)) {
         const Base& c = state.BAS;

@@ -201,7 +201,7 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
 
     driver::File& pairFile = state.file(FileId::Podbor);
     PairNumbers numbers;
-    run.scanQuickly(pairFile);
+    run.scanQuickly(pairFile, {"N"});
     pairFile.setKeyOrder(Podbor::N_KEY);
     while (run.next(pairFile)) {
         numbers.take(state.POD.N.units());
@@ -212,7 +212,10 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
 
     driver::File& base = state.file(FileId::Base);
     std::vector<Client> queue;
-    run.scanQuickly(base);
+    // what the hand-out decides on and the pairs copy
+    run.scanQuickly(base, {"NUM",    "DATA",     "NUMK",     "NOM",     "PRENOM",   "PAPA",  "PLOB",
+                           "CENAM2", "KOLKOM",   "ETAG",     "REGION",  "SDKOLKOM", "SDETAG", "SDREGION",
+                           "SDCENAM2", "SDSUM",  "SDPLOB",   "IND",     "SDIND",    "NOW"});
     base.setKeyOrder(Base::PODBOR_KEY);
     while (run.next(base)) {
         queue.push_back({state.BAS, base.identity()});

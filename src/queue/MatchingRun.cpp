@@ -23,6 +23,7 @@ MatchingRun::~MatchingRun() {
     }
     for (driver::File* file : m_scanned) {
         file->sendCommand("QUICKSCAN=off");
+        file->readFields({});
     }
     m_state.POD = m_pair;
     m_state.VAR = m_variant;
@@ -56,8 +57,13 @@ bool MatchingRun::begin() {
     return false;
 }
 
-void MatchingRun::scanQuickly(driver::File& file) {
+void MatchingRun::scanQuickly(driver::File& file, std::initializer_list<std::string_view> fields) {
     file.sendCommand("QUICKSCAN=on");
+    std::vector<int> read;
+    for (std::string_view label : fields) {
+        read.push_back(file.declaration().fieldIndex(label));
+    }
+    file.readFields(read);
     m_scanned.push_back(&file);
 }
 

@@ -42,8 +42,8 @@ public:
     // Begins the run's transaction; false when it could not begin (reported).
     bool begin();
     // Lets the driver read `file` in large batches until the run ends: the runs read
-    // whole files once.
-    void scanQuickly(driver::File& file);
+    // whole files once. With `fields` (labels), only those are read from it meanwhile.
+    void scanQuickly(driver::File& file, std::initializer_list<std::string_view> fields = {});
     // Reads the next record of `file` in its current order; false at the end of the
     // file or on a read error, which readFailed() then tells.
     bool next(driver::File& file);

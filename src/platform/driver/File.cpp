@@ -196,15 +196,17 @@ std::string File::Impl::sqlFor(int slot) const {
         const int key = slot / queriesPerOrder - 1;
         const int query = slot % queriesPerOrder;
         const Direction direction = query % 2 == 0 ? Direction::Forward : Direction::Backward;
+        static const std::vector<bool> all;
+        const std::vector<bool>& read = orderReads.empty() ? all : orderReads[static_cast<std::size_t>(key + 1)];
         switch (query / 2) {
         case 0:
-            return schema.selectStart(alias, key, direction);
+            return schema.selectStart(alias, key, direction, read);
         case 1:
-            return schema.selectEqual(alias, key, direction);
+            return schema.selectEqual(alias, key, direction, read);
         case 2:
-            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction);
+            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, false, read);
         default:
-            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, true);
+            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, true, read);
         }
     }
     switch (slot - orders) {
@@ -763,6 +765,9 @@ void File::Impl::rowFromBuffer(Row& row) const {
 
 void File::Impl::rowToBuffer(const Row& row) {
     for (int f = 0; f < schema.fieldCount(); ++f) {
+        if (!reads(f)) {
+            continue;
+        }
         const Cell& cell = row.cells[static_cast<std::size_t>(f)];
         if (types[static_cast<std::size_t>(f)] == StoredType::Text) {
             toCp1251Lossy(cell.text, converted);
@@ -1002,6 +1007,53 @@ void File::Impl::changed() {
     dropBatch();
 }
 
+void File::Impl::setReadFields(std::span<const int> fields) {
+    if (!ready()) {
+        return;
+    }
+    std::vector<std::vector<bool>> reads;
+    if (!fields.empty()) {
+        std::vector<bool> asked(static_cast<std::size_t>(schema.fieldCount()));
+        for (int f : fields) {
+            if (f < 0 || f >= schema.fieldCount()) {
+                conn->failDriver(SQLITE_RANGE, "no such field");
+                return;
+            }
+            asked[static_cast<std::size_t>(f)] = true;
+        }
+        reads.push_back(asked); // the physical order needs no field
+        for (const KeyDeclaration& key : declaration.keys) {
+            std::vector<bool> withKey = asked;
+            for (const KeyPart& part : key.parts) {
+                withKey[static_cast<std::size_t>(part.field)] = true;
+            }
+            reads.push_back(std::move(withKey));
+        }
+    }
+    if (reads != orderReads) {
+        orderReads = std::move(reads);
+        // the ordered selects name the columns read
+        const auto orders = static_cast<std::size_t>((schema.keyCount() + 1) * queriesPerOrder);
+        for (std::size_t slot = 0; slot < orders && slot < statements.size(); ++slot) {
+            statements[slot].reset();
+        }
+        dropBatch();
+    }
+    conn->succeed();
+}
+
+bool File::Impl::readsKey(int key) const {
+    if (orderReads.empty() || key == order) {
+        return true;
+    }
+    for (const KeyPart& part : declaration.keys[static_cast<std::size_t>(key)].parts) {
+        if (!reads(part.field)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void File::Impl::setOrder(int key) {
     if (!ready() || (key >= 0 && !validKey(key))) {
         return;
@@ -1110,7 +1162,7 @@ void File::Impl::get(int key) {
 }
 
 std::string File::Impl::position(int key) const {
-    if (!hasCurrent || key >= schema.keyCount()) {
+    if (!hasCurrent || key >= schema.keyCount() || (key >= 0 && !readsKey(key))) {
         return {};
     }
     Position position;
@@ -1844,8 +1896,17 @@ std::int64_t File::highest(int field) {
     return m_impl->highest(field);
 }
 
+void File::readFields(std::span<const int> fields) {
+    m_impl->setReadFields(fields);
+}
+
 void File::rewrite() {
     if (m_impl->refusesWrite()) {
+        return;
+    }
+    if (!m_impl->orderReads.empty() && m_impl->ready()) {
+        // the buffer holds only some fields of the record
+        m_impl->conn->failDriver(SQLITE_MISUSE, "the record was read in part");
         return;
     }
     m_impl->rewrite({});

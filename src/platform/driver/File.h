@@ -63,6 +63,13 @@ public:
     // "QUICKSCAN=on" / "QUICKSCAN=off" (batch a scan's reads or not). Results never change.
     void sendCommand(std::string_view command);
 
+    // Until called again with no fields: a record read in an order fills only `fields` of the
+    // buffer and the fields of that order's key, the others keeping what they held, so a
+    // scan that needs a few fields of a wide record reads and converts only those. Meanwhile
+    // a whole rewrite() is refused (rewriteFields() is not), and position(key) is empty
+    // when `key` needs a field not read.
+    void readFields(std::span<const int> fields);
+
     void setKeyOrder(int key);
     void setKeyValue(int key);
     void setPhysicalOrder();

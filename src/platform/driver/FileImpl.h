@@ -50,6 +50,12 @@ struct File::Impl {
     void create();
     void buildKeys();
     void sendCommand(std::string_view command);
+    void setReadFields(std::span<const int> fields);
+    // Whether records read in `order` carry field `f`.
+    bool reads(int f) const {
+        return orderReads.empty() || orderReads[static_cast<std::size_t>(order + 1)][static_cast<std::size_t>(f)];
+    }
+    bool readsKey(int key) const;
     void setOrder(int key);
     void setKeyValue(int key);
     void move(Direction direction);
@@ -182,6 +188,9 @@ struct File::Impl {
     int recoverSeconds = 0;
     bool quickScan = false;
     std::vector<std::unique_ptr<Statement>> statements;
+    // Empty: every field is read. Else per order (physical first, then each key) the fields
+    // its records carry: the ones asked for and the order's key fields.
+    std::vector<std::vector<bool>> orderReads;
     std::map<std::pair<std::vector<int>, bool>, std::unique_ptr<Statement>> fieldStatements;
 
     // Where next()/previous() go on from: the start of the order, or a place given by key

@@ -346,15 +346,16 @@ std::string Schema::table(std::string_view schema) const {
     return quote(schema) + "." + quote(m_declaration.label);
 }
 
-std::string Schema::selectList() const {
+std::string Schema::selectList(const std::vector<bool>& read) const {
+    auto reads = [&read](int f) { return read.empty() || read[static_cast<std::size_t>(f)]; };
     std::string sql = "rowid, ";
     sql += revisionColumn;
-    for (const FieldDeclaration& field : m_declaration.fields) {
-        sql += ", " + quote(field.label);
+    for (int f = 0; f < fieldCount(); ++f) {
+        sql += ", " + (reads(f) ? quote(m_declaration.fields[static_cast<std::size_t>(f)].label) : "NULL");
     }
     for (int f : m_foldedFields) {
-        sql +=
-            ", " + quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label);
+        sql += ", " + (reads(f) ? quote(std::string(foldedPrefix) + m_declaration.fields[static_cast<std::size_t>(f)].label)
+                                : "NULL");
     }
     return sql;
 }
@@ -370,9 +371,10 @@ std::string Schema::orderBy(int key, Direction direction) const {
     return sql + "rowid" + dir;
 }
 
-std::string Schema::selectStart(std::string_view schema, int key, Direction direction) const {
+std::string Schema::selectStart(std::string_view schema, int key, Direction direction,
+                                const std::vector<bool>& read) const {
     std::string sql =
-        "SELECT " + selectList() + " FROM " + table(schema) + " WHERE " + std::string(savedOnly);
+        "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE " + std::string(savedOnly);
     if (key >= 0) {
         if (const std::string cond = condition(key); !cond.empty()) {
             sql += " AND " + cond;
@@ -381,9 +383,10 @@ std::string Schema::selectStart(std::string_view schema, int key, Direction dire
     return sql + orderBy(key, direction) + " LIMIT ?";
 }
 
-std::string Schema::selectEqual(std::string_view schema, int key, Direction direction) const {
+std::string Schema::selectEqual(std::string_view schema, int key, Direction direction,
+                                const std::vector<bool>& read) const {
     const char* bound = direction == Direction::Forward ? " >= ?" : " <= ?";
-    std::string sql = "SELECT " + selectList() + " FROM " + table(schema) + " WHERE ";
+    std::string sql = "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE ";
     if (key >= 0) {
         for (int p = 0; p < partCount(key); ++p) {
             sql += componentExpr(key, p) + " = ? AND ";
@@ -400,7 +403,8 @@ std::string Schema::selectEqual(std::string_view schema, int key, Direction dire
     return sql + orderBy(-1, direction) + " LIMIT ?";
 }
 
-std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive) const {
+std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive,
+                                 const std::vector<bool>& read) const {
     const bool forward = direction == Direction::Forward;
     const char* op = inclusive ? (forward ? " >= " : " <= ") : (forward ? " > " : " < ");
     std::string lhs;
@@ -409,7 +413,7 @@ std::string Schema::selectBeyond(std::string_view schema, int key, Direction dir
         lhs += (p > 0 ? ", " : "") + componentExpr(key, p);
         rhs += p > 0 ? ", ?" : "?";
     }
-    std::string sql = "SELECT " + selectList() + " FROM " + table(schema) + " WHERE ";
+    std::string sql = "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE ";
     sql += partCount(key) == 1 ? lhs + op + rhs : "(" + lhs + ")" + op + "(" + rhs + ")";
     sql += " AND " + std::string(savedOnly);
     if (const std::string cond = condition(key); !cond.empty()) {

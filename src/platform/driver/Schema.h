@@ -81,9 +81,14 @@ public:
     // ones leave out records added unsaved (another window's open form); by rowid finds all.
     // `key` -1 is physical order. Parameters: start (limit); equal (components, rowid bound,
     // limit); beyond (components, limit), inclusive: the components' own records too; rowid (rowid).
-    std::string selectStart(std::string_view schema, int key, Direction direction) const;
-    std::string selectEqual(std::string_view schema, int key, Direction direction) const;
-    std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false) const;
+    // `read`, when not empty, flags the fields read; the others (with their folded copies)
+    // come back as NULL, neither decoded nor copied.
+    std::string selectStart(std::string_view schema, int key, Direction direction,
+                            const std::vector<bool>& read = {}) const;
+    std::string selectEqual(std::string_view schema, int key, Direction direction,
+                            const std::vector<bool>& read = {}) const;
+    std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false,
+                             const std::vector<bool>& read = {}) const;
     std::string selectRowid(std::string_view schema) const;
 
     // Parameters: fields, folded columns, then for an insert its hold owner ('' when saved),
@@ -109,7 +114,7 @@ public:
 
 private:
     std::string table(std::string_view schema) const;
-    std::string selectList() const;
+    std::string selectList(const std::vector<bool>& read = {}) const;
     std::string componentExpr(int key, int part) const;
     std::string orderBy(int key, Direction direction) const;
     // "(A <> 0 OR B <> '')" for an optional key, empty otherwise.
