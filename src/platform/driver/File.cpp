@@ -142,6 +142,7 @@ File::Impl::~Impl() {
 void File::Impl::orphan() {
     statements.clear();
     fieldStatements.clear();
+    identityStatements.clear();
     isOpen = false;
     handle = nullptr;
     conn = nullptr;
@@ -486,6 +487,7 @@ void File::Impl::removeAbandoned() {
 void File::Impl::release() {
     statements.clear(); // a detach needs this file's statements gone
     fieldStatements.clear();
+    identityStatements.clear();
     dropBatch();
     isOpen = false;
     handle = nullptr;
@@ -631,6 +633,7 @@ void File::Impl::buildKeys() {
     }
     statements.clear();
     fieldStatements.clear();
+    identityStatements.clear();
     dropBatch();
     std::vector<std::string> steps = {"BEGIN", schema.lockSql(as)};
     for (int key = 0; key < schema.keyCount(); ++key) {
@@ -1435,34 +1438,38 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
     }
     Row row;
     fieldsFromBuffer(fields, row);
-    Statement* stmt = fieldsStatement(fields, false);
-    if (stmt == nullptr) {
-        return;
+    std::unique_ptr<Statement>& stmt = identityStatements[fields];
+    if (!stmt) {
+        stmt = std::make_unique<Statement>(conn->db, schema.updateFieldsSql(alias, fields, false, false));
+        if (stmt->prepared() != SQLITE_OK) {
+            conn->failSqlite();
+            stmt.reset();
+            return;
+        }
     }
     ObservedWrite write(*this);
     Row before;
     if (!write.begun() || (write.observed() && !readStored(rowid, before))) {
         return;
     }
-    int index = bindFields(*stmt, row, fields);
-    stmt->bind(index, rowid);
-    int rc = stmt->step();
-    if (rc == SQLITE_DONE) {
-        stmt->reset();
-        conn->fail(RecordNotFound);
-        return;
-    }
-    if (rc != SQLITE_ROW) {
-        conn->failStatement(rc);
-        stmt->reset();
-        return;
-    }
-    const std::int64_t revision = sqlite3_column_int64(stmt->handle(), 0);
-    rc = stmt->step();
+    stmt->bind(bindFields(*stmt, row, fields), rowid);
+    const int rc = stmt->step();
     stmt->reset();
     if (rc != SQLITE_DONE) {
         conn->failStatement(rc);
         return;
+    }
+    if (sqlite3_changes(conn->db) == 0) {
+        conn->fail(RecordNotFound);
+        return;
+    }
+    std::int64_t revision = before.revision + 1;
+    if (!write.observed() && hasCurrent && current.rowid == rowid) {
+        Row stored; // rare: the current record itself, unobserved
+        if (!readStored(rowid, stored)) {
+            return;
+        }
+        revision = stored.revision;
     }
     if (write.observed()) {
         Row after = before;

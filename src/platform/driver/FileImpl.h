@@ -192,6 +192,7 @@ struct File::Impl {
     // its records carry: the ones asked for and the order's key fields.
     std::vector<std::vector<bool>> orderReads;
     std::map<std::pair<std::vector<int>, bool>, std::unique_ptr<Statement>> fieldStatements;
+    std::map<std::vector<int>, std::unique_ptr<Statement>> identityStatements; // by rewriteFieldsOf
 
     // Where next()/previous() go on from: the start of the order, or a place given by key
     // components and rowid bounds (inclusive; none when nothing can lie on that side).

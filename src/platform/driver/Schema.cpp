@@ -468,7 +468,8 @@ std::string Schema::updateSql(std::string_view schema, bool watched) const {
     return sql.insert(sql.find(set) + set.size(), ", " + std::string(heldColumn) + " = ''");
 }
 
-std::string Schema::updateFieldsSql(std::string_view schema, const std::vector<int>& fields, bool watched) const {
+std::string Schema::updateFieldsSql(std::string_view schema, const std::vector<int>& fields, bool watched,
+                                    bool returning) const {
     std::string sql = "UPDATE " + table(schema) + " SET ";
     for (int f : fields) {
         sql += quote(m_declaration.fields[static_cast<std::size_t>(f)].label) + " = ?, ";
@@ -483,7 +484,8 @@ std::string Schema::updateFieldsSql(std::string_view schema, const std::vector<i
     if (watched) {
         sql += " AND " + std::string(revisionColumn) + " = ?";
     }
-    return sql + " RETURNING " + std::string(revisionColumn);
+    // RETURNING costs SQLite a table of results per run of the statement
+    return returning ? sql + " RETURNING " + std::string(revisionColumn) : sql;
 }
 
 std::string Schema::deleteSql(std::string_view schema) const {

@@ -97,7 +97,9 @@ public:
     std::string updateSql(std::string_view schema, bool watched) const;
     // The same for `fields` only (with their folded copies); the other columns stay, and a
     // record added unsaved stays unsaved.
-    std::string updateFieldsSql(std::string_view schema, const std::vector<int>& fields, bool watched) const;
+    // Without `returning` it gives back nothing: the caller knows the new revision.
+    std::string updateFieldsSql(std::string_view schema, const std::vector<int>& fields, bool watched,
+                                bool returning = true) const;
     std::string deleteSql(std::string_view schema) const;
     std::string countSql(std::string_view schema) const;
     std::string sumSql(std::string_view schema, int field, int key) const;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace fund::text {
 namespace {
@@ -221,7 +222,17 @@ int compareNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view trimRight(std::string_view s) {
+    // fields are padded to their width, often mostly blanks: eight at a time first
+    constexpr std::uint64_t eightBlanks = 0x2020202020202020;
     std::size_t n = s.size();
+    while (n >= sizeof eightBlanks) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s.data() + n - sizeof word, sizeof word);
+        if (word != eightBlanks) {
+            break;
+        }
+        n -= sizeof word;
+    }
     while (n > 0 && s[n - 1] == ' ') {
         --n;
     }
