@@ -18,6 +18,8 @@ namespace {
 // so a report of ten thousand pages costs the process a few bytes a page; the pages
 // looked at last stay decoded.
 constexpr std::size_t cachedPages = 16;
+// Pages are written one after another: buffered, they cost the report no write call each.
+constexpr std::size_t spillBuffer = 1 << 18;
 
 class Packer {
 public:
@@ -38,6 +40,7 @@ public:
         number(s.size());
         m_bytes += s;
     }
+    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
     std::string take() { return std::move(m_bytes); }
 
 private:
@@ -95,6 +98,7 @@ private:
 
 std::string pack(const Page& page) {
     Packer p;
+    p.reserve(64 + page.items.size() * 32);
     p.byte(static_cast<std::uint8_t>(page.orientation));
     p.raw(page.sheetWidth);
     p.raw(page.sheetHeight);
@@ -164,6 +168,7 @@ struct Store {
     std::list<std::pair<std::string, std::shared_ptr<const Page>>> cache; // most recent first
     std::FILE* spill = nullptr;
     long spillEnd = 0;
+    bool atEnd = false; // the file's place is spillEnd: a write needs no seek (and no flush)
     unsigned long long serial = 0;
 
     ~Store() {
@@ -177,9 +182,14 @@ struct Store {
         if (spill == nullptr) {
             spill = std::tmpfile(); // removed by the system when closed, even after a crash
             spillEnd = 0;
+            atEnd = spill != nullptr && std::setvbuf(spill, nullptr, _IOFBF, spillBuffer) == 0;
         }
-        if (spill == nullptr || std::fseek(spill, spillEnd, SEEK_SET) != 0 ||
-            std::fwrite(bytes.data(), 1, bytes.size(), spill) != bytes.size()) {
+        if (spill == nullptr || (!atEnd && std::fseek(spill, spillEnd, SEEK_SET) != 0)) {
+            return false;
+        }
+        atEnd = true;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), spill) != bytes.size()) {
+            atEnd = false;
             return false;
         }
         offset = spillEnd;
@@ -192,6 +202,7 @@ struct Store {
             return unpack(stored.bytes);
         }
         std::string bytes(stored.size, '\0');
+        atEnd = false; // the seek also writes out what is buffered
         if (spill == nullptr || std::fseek(spill, stored.offset, SEEK_SET) != 0 ||
             std::fread(bytes.data(), 1, bytes.size(), spill) != bytes.size()) {
             return nullptr;
@@ -221,6 +232,7 @@ struct Store {
             std::fclose(spill);
             spill = nullptr;
             spillEnd = 0;
+            atEnd = false;
         }
     }
 };
