@@ -538,6 +538,8 @@ void BrowseEngine::SeekRecord(SeekMode mode) {
 void BrowseEngine::beginWalk() {
     m_walkKept = RecordCopy::of(m_file.declaration(), m_buffer);
     m_walkError = ErrorCode::NoError;
+    // a walk reads the whole order: in large batches, not a page's few records at a time
+    m_file.sendCommand("QUICKSCAN=on");
     ReopenView();
 }
 
@@ -551,6 +553,7 @@ bool BrowseEngine::walkNext(PageEntry& entry) {
 }
 
 void BrowseEngine::endWalk() {
+    m_file.sendCommand("QUICKSCAN=off");
     if (m_walkKept) {
         m_walkKept->copyTo(m_buffer);
         m_walkKept.reset();
