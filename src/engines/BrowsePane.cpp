@@ -4,7 +4,6 @@
 #include "engines/BrowseWindow.h"
 #include "engines/ListSaving.h"
 #include "engines/PageModel.h"
-#include "platform/ui/BusyCursor.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PopupMenu.h"
@@ -23,12 +22,15 @@ namespace fund::engines {
 
 BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, ui::ListBox& list,
                        ui::Sheet& sheet, std::map<ListButton, ui::PushButton*> buttons, QWidget& window,
-                       std::function<void()> close)
+                       std::function<void()> close, PaneRole role)
     : m_state(state), m_list(list), m_sheet(sheet), m_buttons(std::move(buttons)), m_window(window),
       m_close(std::move(close)) {
     for (int key : {ui::KeyCode::MouseLeftDouble, ui::KeyCode::Insert, ui::KeyCode::Delete,
                     ui::KeyCode::CtrlEnter, ui::KeyCode::F5, ui::KeyCode::Backspace}) {
         m_list.armAlertKey(key);
+    }
+    if (role == PaneRole::ListWindow) {
+        m_list.armAlertKey(ui::KeyCode::Enter);
     }
     const driver::FileDeclaration& declaration = state.file(definition.file).declaration();
     m_engine =
@@ -49,7 +51,9 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
     };
     QObject::connect(&m_sheet, &ui::Sheet::newSelection, &m_window, sheetEvent);
     QObject::connect(&m_sheet, &ui::Sheet::accepted, &m_window, sheetEvent);
-    QObject::connect(&m_sheet, &ui::Sheet::selected, &m_window, sheetEvent);
+    if (role == PaneRole::PartOfWindow) {
+        QObject::connect(&m_sheet, &ui::Sheet::selected, &m_window, sheetEvent);
+    }
     // other windows' and workstations' changes show by themselves, not while the window waits
     auto* watch = new QTimer(&m_list);
     watch->setInterval(BrowseWindow::changeWatchMs);
@@ -71,7 +75,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
 BrowsePane::~BrowsePane() {
     unregisterList(&m_list);
     m_list.setModel(nullptr);
-    m_busy.clear();
+    m_wait.clear();
     m_model.reset();
     m_engine.reset(); // counts its files down while the state still stands
 }
@@ -88,6 +92,9 @@ ui::PushButton* BrowsePane::button(ListButton which) const {
 void BrowsePane::setButtonEnabled(ListButton which, bool enabled) {
     if (auto* b = button(which)) {
         b->setEnabled(enabled);
+    }
+    if (which == ListButton::Change && recordAvailable) {
+        recordAvailable(enabled);
     }
 }
 
@@ -146,11 +153,7 @@ void BrowsePane::focusList() {
 }
 
 void BrowsePane::setWaitCursor(bool on) {
-    if (on) {
-        m_busy.push_back(std::make_unique<ui::BusyCursor>());
-    } else if (!m_busy.empty()) {
-        m_busy.pop_back();
-    }
+    m_wait.set(on);
 }
 
 void BrowsePane::redisplay() {

@@ -1,17 +1,17 @@
 #pragma once
 
-// One list of a window that is not a plain list window: a window with two lists side by
-// side, or a form that carries a list. The window places the list box, its sheet and its
-// buttons where it likes; the pane binds them to a list engine and does what the engine
-// asks of its window. Closing the window stays with the window.
+// The list host: binds a list box, its sheet and its buttons to a list engine and does what
+// the engine asks of its window. A list window is one pane filling its window; a window with
+// two lists side by side, or a form that carries a list, places its panes where it likes.
+// Closing the window stays with the window.
 
 #include "engines/BrowseDefinition.h"
 #include "engines/BrowseHost.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 class QWidget;
 
@@ -20,7 +20,6 @@ class ThreadState;
 }
 
 namespace fund::ui {
-class BusyCursor;
 class ListBox;
 class PushButton;
 class Sheet;
@@ -31,22 +30,38 @@ namespace fund::engines {
 class BrowseEngine;
 class PageModel;
 
+// Where the list is: the whole of a list window, or a part of another window.
+enum class PaneRole {
+    // Enter goes to the list, and focus moving onto the sheet is no sheet event.
+    ListWindow,
+    // Enter belongs to the window (a form saves with it); focus moving onto the sheet is the
+    // sheet's Selected event.
+    PartOfWindow,
+};
+
 class BrowsePane final : private BrowseHost {
 public:
     // `buttons`: the engine's buttons this list has (the others it simply lacks). `close`
     // ends the window when the engine closes it (Select, Close, a read error).
     BrowsePane(store::ThreadState& state, BrowseDefinition definition, ui::ListBox& list, ui::Sheet& sheet,
-               std::map<ListButton, ui::PushButton*> buttons, QWidget& window, std::function<void()> close);
+               std::map<ListButton, ui::PushButton*> buttons, QWidget& window, std::function<void()> close,
+               PaneRole role = PaneRole::PartOfWindow);
     ~BrowsePane() override;
     BrowsePane(const BrowsePane&) = delete;
     BrowsePane& operator=(const BrowsePane&) = delete;
 
     BrowseEngine& engine() { return *m_engine; }
     ui::ListBox& listBox() { return m_list; }
-    // The window is open: the sheet's events reach the engine from now on.
+    // The window is open: the sheet's events and the change watch reach the engine from now
+    // on; closed: no longer.
     void opened() { m_opened = true; }
+    void closed() { m_opened = false; }
+    // On a later turn of the event loop: shows the failure the engine holds, then closes.
+    void postClose() { postCloseWindow(); }
     // True while the window validates all its fields (a form's accept-all pass).
     std::function<bool()> validating;
+    // Whether the list shows a record to act on (the engine enables Change exactly then).
+    std::function<void(bool)> recordAvailable;
 
 private:
     // BrowseHost
@@ -76,7 +91,7 @@ private:
     std::function<void()> m_close;
     std::unique_ptr<BrowseEngine> m_engine;
     std::unique_ptr<PageModel> m_model;
-    std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
+    ui::WaitCursor m_wait;
     bool m_opened = false;
 };
 

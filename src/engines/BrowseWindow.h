@@ -23,9 +23,7 @@ class ThreadState;
 }
 
 namespace fund::ui {
-class BusyCursor;
 class ListBox;
-class PushButton;
 class Sheet;
 } // namespace fund::ui
 
@@ -34,8 +32,8 @@ class QVBoxLayout;
 namespace fund::engines {
 
 class BrowseEngine;
+class BrowsePane;
 class BrowseWindow;
-class PageModel;
 
 struct ListButtonDeclaration {
     ListButton button;
@@ -63,7 +61,7 @@ struct BrowseWindowDeclaration {
     std::function<void(BrowseWindow& window, QVBoxLayout& layout)> addControls;
 };
 
-class BrowseWindow final : public QDialog, private BrowseHost {
+class BrowseWindow final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BrowseWindow)
 
@@ -82,7 +80,7 @@ public:
     // How often a list looks whether its file changed elsewhere.
     static constexpr int changeWatchMs = 700;
 
-    BrowseEngine& engine() { return *m_engine; }
+    BrowseEngine& engine();
     ui::ListBox* listBox() const { return m_list; }
     store::ThreadState& threadState() { return m_state; }
 
@@ -98,34 +96,13 @@ protected:
 
 private:
     void build();
-    void watchForChanges();
-    ui::PushButton* button(ListButton which) const;
-
-    // BrowseHost
-    void setButtonEnabled(ListButton button, bool enabled) override;
-    void setButtonVisible(ListButton button, bool visible) override;
-    void setDefaultButton(ListButton button) override;
-    int popupMenu(const std::string& text) override;
-    void postAccepted(ListButton button) override;
-    void postCloseWindow() override;
-    void closeWindow() override;
-    int selectedTab() const override;
-    void focusList() override;
-    void setWaitCursor(bool on) override;
-    void redisplay() override;
-    QWidget* formOwner() const override;
-    bool canSaveList() const override;
-    void saveList() override;
+    void closeWindow();
 
     std::unique_ptr<store::ThreadState> m_ownState; // before the engine, which uses it
     store::ThreadState& m_state;
     BrowseWindowDeclaration m_declaration;
     ui::ListBox* m_list = nullptr;
-    ui::Sheet* m_sheet = nullptr;
-    std::map<ListButton, ui::PushButton*> m_buttons;
-    std::unique_ptr<BrowseEngine> m_engine;
-    std::unique_ptr<PageModel> m_model;
-    std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
+    std::unique_ptr<BrowsePane> m_pane;
     bool m_opened = false;
     bool m_closing = false;
 };
