@@ -3,7 +3,6 @@
 #include "engines/FormEngine.h"
 #include "engines/RecordFieldBinding.h"
 #include "platform/ui/AcceptAllPass.h"
-#include "platform/ui/BusyCursor.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/DisplayString.h"
@@ -11,9 +10,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/OptionBox.h"
 #include "platform/ui/PushButton.h"
-#include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
-#include "platform/ui/WindowModal.h"
 #include "store/ThreadState.h"
 
 #include <QAbstractButton>
@@ -21,7 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -54,50 +50,22 @@ struct FormPage {
 };
 
 FormDialog::FormDialog(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent)
-    : QDialog(parent), m_state(state), m_declaration(std::move(declaration)) {
+    : FormWindow(state, parent), m_declaration(std::move(declaration)) {
     setObjectName(m_declaration.label);
     setWindowTitle(m_declaration.caption);
-    m_engine = std::make_unique<FormEngine>(m_state, m_declaration.definition, static_cast<FormHost&>(*this));
+    setDefinition(m_declaration.definition);
 }
 
-FormDialog::~FormDialog() {
-    m_busy.clear();
-    m_engine.reset();
-}
+FormDialog::~FormDialog() = default;
 
 int FormDialog::run(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* parent) {
     FormDialog dialog(state, std::move(declaration), parent);
-    if (!dialog.m_engine->open()) {
-        return dialog.m_engine->finish();
-    }
-    dialog.build();
-    dialog.setTitle(dialog.m_engine->title());
-    ui::WindowModal::exec(dialog, parent);
-    dialog.m_engine->closing();
-    return dialog.m_engine->finish();
+    return dialog.runModal(parent);
 }
 
 void FormDialog::start(store::ThreadState& state, FormWindowDeclaration declaration, QWidget* owner,
                        std::function<void(int response)> done) {
-    auto* dialog = new FormDialog(state, std::move(declaration), owner);
-    if (!dialog->m_engine->open()) {
-        const int response = dialog->m_engine->finish();
-        delete dialog;
-        done(response);
-        return;
-    }
-    dialog->build();
-    dialog->setTitle(dialog->m_engine->title());
-    connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)] {
-        if (std::exchange(dialog->m_answered, true)) {
-            return;
-        }
-        dialog->m_engine->closing();
-        const int response = dialog->m_engine->finish();
-        dialog->deleteLater();
-        done(response);
-    });
-    ui::WindowModal::open(*dialog, owner);
+    startOwned(new FormDialog(state, std::move(declaration), owner), owner, std::move(done));
 }
 
 FormDialog::Starter FormDialog::starter(std::function<FormWindowDeclaration()> declare) {
@@ -110,27 +78,10 @@ FormDialog::Starter FormDialog::starter(std::function<FormWindowDeclaration()> d
 void FormDialog::build() {
     auto* layout = new QVBoxLayout(this);
     m_sheet = new ui::Sheet(m_declaration.sheetLabel, this);
-    std::vector<FormTabDeclaration> tabs = m_declaration.tabs;
-    if (tabs.empty()) {
-        tabs.push_back({m_declaration.tabLabel, m_declaration.tabCaption});
-    }
-    const auto tabOf = [&tabs](const FormFieldDeclaration& f) {
-        return static_cast<std::size_t>(std::clamp(f.tab, 0, static_cast<int>(tabs.size()) - 1));
+    std::vector<FormPage> pages = addPages();
+    const auto tabOf = [&pages](const FormFieldDeclaration& f) {
+        return static_cast<std::size_t>(std::clamp(f.tab, 0, static_cast<int>(pages.size()) - 1));
     };
-    std::vector<FormPage> pages;
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
-        FormPage page;
-        page.widget = m_sheet->addSheetTab(tabs[i].label, tabs[i].caption);
-        const bool grid =
-            std::any_of(m_declaration.fields.begin(), m_declaration.fields.end(),
-                        [&](const FormFieldDeclaration& f) { return tabOf(f) == i && f.row >= 0; });
-        if (grid) {
-            page.grid = new QGridLayout(page.widget);
-        } else {
-            page.form = new QFormLayout(page.widget);
-        }
-        pages.push_back(page);
-    }
     for (const FormFieldDeclaration& f : m_declaration.fields) {
         addField(f, pages[tabOf(f)]);
     }
@@ -139,32 +90,66 @@ void FormDialog::build() {
     connect(m_sheet, &ui::Sheet::newSelection, this, redisplayOnSheet);
     connect(m_sheet, &ui::Sheet::accepted, this, redisplayOnSheet);
     connect(m_sheet, &ui::Sheet::selected, this, redisplayOnSheet);
+    addButtons(*layout);
 
+    m_acceptAll = new ui::AcceptAllPass(this);
+    connect(m_acceptAll, &ui::AcceptAllPass::completed, this, [this] { engine().completed(); });
+    resize(ui::DialogUnits::of(this).toPixels(m_declaration.size));
+}
+
+// One page per tab, laid out as a grid when any of its fields gives a cell.
+std::vector<FormPage> FormDialog::addPages() {
+    std::vector<FormTabDeclaration> tabs = m_declaration.tabs;
+    if (tabs.empty()) {
+        tabs.push_back({m_declaration.tabLabel, m_declaration.tabCaption});
+    }
+    std::vector<FormPage> pages;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        FormPage page;
+        page.widget = m_sheet->addSheetTab(tabs[i].label, tabs[i].caption);
+        const auto onThisTab = [&](const FormFieldDeclaration& f) {
+            return static_cast<std::size_t>(std::clamp(f.tab, 0, static_cast<int>(tabs.size()) - 1)) == i;
+        };
+        const bool grid =
+            std::any_of(m_declaration.fields.begin(), m_declaration.fields.end(),
+                        [&](const FormFieldDeclaration& f) { return onThisTab(f) && f.row >= 0; });
+        if (grid) {
+            page.grid = new QGridLayout(page.widget);
+        } else {
+            page.form = new QFormLayout(page.widget);
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// OK, Cancel and Help, and the line that says why an entry was refused beside them.
+void FormDialog::addButtons(QVBoxLayout& layout) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new ui::PushButton(m_declaration.okLabel, m_declaration.okText, this);
     ok->setDefaultButton(true);
     if (m_declaration.okSelected) {
         connect(ok, &ui::PushButton::selected, this, [this] {
-            m_declaration.okSelected(m_state);
+            m_declaration.okSelected(threadState());
             redisplay();
         });
     }
     connect(ok, &ui::PushButton::accepted, this, [this] {
-        m_engine->okPressed();
+        engine().okPressed();
         if (m_declaration.okPressed) {
-            m_declaration.okPressed(m_state);
+            m_declaration.okPressed(threadState());
         }
     });
     buttons->addWidget(ok);
     auto* cancel = new ui::PushButton(m_declaration.cancelLabel, m_declaration.cancelText, this);
-    connect(cancel, &ui::PushButton::accepted, this, [this] { m_engine->cancelPressed(); });
+    connect(cancel, &ui::PushButton::accepted, this, [this] { engine().cancelPressed(); });
     buttons->addWidget(cancel);
     if (!m_declaration.helpText.isEmpty()) {
         buttons->addWidget(
             new ui::PushButton(m_declaration.helpLabel, m_declaration.helpText, this)); // the platform's help
     }
-    // why the last entry was refused, beside the buttons, until the field takes a value
+    // why the last entry was refused, until the field takes a value
     m_refusal = new QLabel(this);
     m_refusal->setObjectName(QStringLiteral("REFUSAL"));
     m_refusal->setWordWrap(true);
@@ -172,93 +157,120 @@ void FormDialog::build() {
     palette.setColor(QPalette::WindowText, Qt::darkRed);
     m_refusal->setPalette(palette);
     m_refusal->hide();
-    layout->addWidget(m_refusal);
-    layout->addLayout(buttons);
-
-    m_acceptAll = new ui::AcceptAllPass(this);
-    connect(m_acceptAll, &ui::AcceptAllPass::completed, this, [this] { m_engine->completed(); });
-    resize(ui::DialogUnits::of(this).toPixels(m_declaration.size));
+    layout.addWidget(m_refusal);
+    layout.addLayout(buttons);
 }
 
-void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
-    QWidget* page = fields.widget;
+void FormDialog::addField(const FormFieldDeclaration& f, FormPage& page) {
     if (f.kind == FormFieldKind::Text) {
-        auto* text = new QLabel(f.prompt, page);
-        text->setObjectName(f.promptLabel);
-        if (fields.grid != nullptr) {
-            text->setAlignment(Qt::AlignHCenter | Qt::AlignBottom); // a column's heading
-        }
-        fields.place(f, nullptr, text);
+        addText(f, page);
         return;
     }
-    const driver::FileDeclaration& fileDeclaration =
-        m_state.file(m_declaration.definition.file).declaration();
-    driver::RecordBuffer& record = m_state.buffer(m_declaration.definition.file);
+    store::ThreadState& state = threadState();
+    const driver::FileDeclaration& fileDeclaration = state.file(m_declaration.definition.file).declaration();
+    driver::RecordBuffer& record = state.buffer(m_declaration.definition.file);
     ui::ValueBinding binding = f.variable.read ? f.variable : bindField(fileDeclaration, record, f.field);
     switch (f.kind) {
-    case FormFieldKind::CheckBox: {
-        auto* box = new ui::CheckBox(f.entryLabel, f.prompt, page);
-        box->bind(std::move(binding));
-        fields.place(f, nullptr, box);
-        m_checks.push_back(box);
+    case FormFieldKind::CheckBox:
+        addCheckBox(f, page, std::move(binding));
         return;
-    }
-    case FormFieldKind::Option: {
-        auto* box = new ui::OptionBox(f.entryLabel, f.prompt, page);
-        for (const FormOptionDeclaration& option : f.options) {
-            box->addOption(option.label, option.text, numbers::Decimal(option.value));
-        }
-        box->bind(std::move(binding));
-        fields.place(f, nullptr, box);
-        m_options.push_back(box);
+    case FormFieldKind::Option:
+        addOptionBox(f, page, std::move(binding));
         return;
-    }
-    case FormFieldKind::Display: {
-        auto* prompt = new QLabel(f.prompt, page);
-        prompt->setObjectName(f.promptLabel);
-        auto* display = new ui::DisplayString(f.entryLabel, QString(), page);
-        display->bindValue(f.picture, binding.read);
-        if (f.emphasized) {
-            display->setBold(true);
-            display->setColor(Qt::red);
-        }
-        display->redisplay();
-        fields.place(f, prompt, display);
-        m_displays.push_back(display);
+    case FormFieldKind::Display:
+        addDisplay(f, page, std::move(binding));
         return;
-    }
     case FormFieldKind::Entry:
     case FormFieldKind::Text:
-        break;
+        addEntry(f, page, std::move(binding));
+        return;
     }
+}
+
+void FormDialog::addText(const FormFieldDeclaration& f, FormPage& page) {
+    auto* text = new QLabel(f.prompt, page.widget);
+    text->setObjectName(f.promptLabel);
+    if (page.grid != nullptr) {
+        text->setAlignment(Qt::AlignHCenter | Qt::AlignBottom); // a column's heading
+    }
+    page.place(f, nullptr, text);
+}
+
+void FormDialog::addCheckBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding) {
+    auto* box = new ui::CheckBox(f.entryLabel, f.prompt, page.widget);
+    box->bind(std::move(binding));
+    page.place(f, nullptr, box);
+    m_checks.push_back(box);
+}
+
+void FormDialog::addOptionBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding) {
+    auto* box = new ui::OptionBox(f.entryLabel, f.prompt, page.widget);
+    for (const FormOptionDeclaration& option : f.options) {
+        box->addOption(option.label, option.text, numbers::Decimal(option.value));
+    }
+    box->bind(std::move(binding));
+    page.place(f, nullptr, box);
+    m_options.push_back(box);
+}
+
+void FormDialog::addDisplay(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding) {
+    auto* prompt = new QLabel(f.prompt, page.widget);
+    prompt->setObjectName(f.promptLabel);
+    auto* display = new ui::DisplayString(f.entryLabel, QString(), page.widget);
+    display->bindValue(f.picture, binding.read);
+    if (f.emphasized) {
+        display->setBold(true);
+        display->setColor(Qt::red);
+    }
+    display->redisplay();
+    page.place(f, prompt, display);
+    m_displays.push_back(display);
+}
+
+void FormDialog::addEntry(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding) {
     // a field beside another on a grid may go without a prompt of its own
     QLabel* prompt = nullptr;
-    if (fields.form != nullptr || !f.prompt.isEmpty() || !f.promptLabel.isEmpty()) {
-        prompt = new QLabel(f.prompt, page);
+    if (page.form != nullptr || !f.prompt.isEmpty() || !f.promptLabel.isEmpty()) {
+        prompt = new QLabel(f.prompt, page.widget);
         prompt->setObjectName(f.promptLabel);
     }
-    auto* entry = new ui::EntryField(f.entryLabel, f.picture, page);
+    auto* entry = new ui::EntryField(f.entryLabel, f.picture, page.widget);
     if (!f.hint.isEmpty()) {
         entry->setToolTip(f.hint);
         entry->setStatusTip(f.hint);
     }
-    if (f.check) {
-        binding.write = [this, check = f.check,
-                         write = std::move(binding.write)](const picture::Value& value) {
-            std::string why = check(m_state, value);
-            if (!why.empty()) {
-                m_checkRefusal = QString::fromStdString(why);
-                return why;
-            }
-            return write(value);
-        };
-        connect(entry, &ui::EntryField::rejected, this, [this, entry] { refuseChecked(entry); });
-        connect(entry, &ui::EntryField::accepted, this, [this, entry] { m_refusedTexts.erase(entry); });
-    }
-    entry->bind(std::move(binding));
+    entry->bind(checkedBinding(f, entry, std::move(binding)));
     if (prompt != nullptr) {
         prompt->setBuddy(entry);
     }
+    showRefusals(entry, prompt);
+    armDitto(f, entry);
+    connectEvents(f, entry);
+    page.place(f, prompt, entry);
+    m_entries.push_back(entry);
+}
+
+// A field with a check of its own refuses, with the check's reason in a box, a value its
+// picture would take.
+ui::ValueBinding FormDialog::checkedBinding(const FormFieldDeclaration& f, ui::EntryField* entry,
+                                            ui::ValueBinding binding) {
+    if (!f.check) {
+        return binding;
+    }
+    binding.write = [this, check = f.check, write = std::move(binding.write)](const picture::Value& value) {
+        std::string why = check(threadState(), value);
+        if (!why.empty()) {
+            m_checkRefusal = QString::fromStdString(why);
+            return why;
+        }
+        return write(value);
+    };
+    connect(entry, &ui::EntryField::rejected, this, [this, entry] { refuseChecked(entry); });
+    connect(entry, &ui::EntryField::accepted, this, [this, entry] { m_refusedTexts.erase(entry); });
+    return binding;
+}
+
+void FormDialog::showRefusals(ui::EntryField* entry, QLabel* prompt) {
     connect(entry, &ui::EntryField::rejected, this, [this, entry, prompt] { showRefusal(entry, prompt); });
     connect(entry, &ui::EntryField::accepted, this, [this, entry] {
         m_refusedTexts.erase(entry);
@@ -267,29 +279,33 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& fields) {
             m_refusal->hide();
         }
     });
-    if (m_engine->dittoArmed(f.field)) {
+}
+
+void FormDialog::armDitto(const FormFieldDeclaration& f, ui::EntryField* entry) {
+    if (engine().dittoArmed(f.field)) {
         entry->armAlertKey(m_declaration.definition.dittoKey);
     }
     connect(entry, &ui::EntryField::alertKey, this,
-            [this, field = f.field](int code) { m_engine->dittoKey(code, field); });
+            [this, field = f.field](int code) { engine().dittoKey(code, field); });
+}
+
+void FormDialog::connectEvents(const FormFieldDeclaration& f, ui::EntryField* entry) {
     if (f.accepted) {
         connect(entry, &ui::EntryField::accepted, this,
                 [this, accepted = f.accepted, inPass = f.acceptedInPass] {
                     if (!inPass && m_acceptAll != nullptr && m_acceptAll->running()) {
                         return;
                     }
-                    accepted(m_state);
+                    accepted(threadState());
                     redisplay();
                 });
     }
     if (f.selected) {
         connect(entry, &ui::EntryField::selected, this, [this, selected = f.selected] {
-            selected(m_state, this);
+            selected(threadState(), this);
             redisplay();
         });
     }
-    fields.place(f, prompt, entry);
-    m_entries.push_back(entry);
 }
 
 void FormDialog::showRefusal(ui::EntryField* entry, const QLabel* prompt) {
@@ -329,43 +345,11 @@ void FormDialog::refuseChecked(ui::EntryField* entry) {
         Qt::QueuedConnection);
 }
 
-void FormDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_opened) {
-        return;
-    }
-    m_opened = true;
-    auto* resizer = new ui::Resizer(this);
-    connect(resizer, &ui::Resizer::sized, this, [this] { m_engine->sized(); });
-    m_engine->openWindow();
+void FormDialog::windowShown() {
+    engine().openWindow();
     if (m_declaration.opened) {
         QMetaObject::invokeMethod(
             this, [this] { m_declaration.opened(*this); }, Qt::QueuedConnection);
-    }
-}
-
-bool FormDialog::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && m_opened) {
-        m_engine->gainFocus();
-    }
-    return QDialog::event(event);
-}
-
-void FormDialog::reject() {
-    // Escape and the close box cancel, as the Cancel button does
-    if (!m_ended) {
-        m_engine->cancelPressed();
-    }
-}
-
-void FormDialog::done(int result) {
-    m_ended = true;
-    QDialog::done(result);
-}
-
-void FormDialog::setTitle(const std::string& utf8) {
-    if (!utf8.empty()) {
-        setWindowTitle(QString::fromStdString(utf8));
     }
 }
 
@@ -471,25 +455,8 @@ void FormDialog::focusFirstField() {
     }
 }
 
-void FormDialog::setWaitCursor(bool on) {
-    if (on) {
-        m_busy.push_back(std::make_unique<ui::BusyCursor>());
-    } else if (!m_busy.empty()) {
-        m_busy.pop_back();
-    }
-}
-
 void FormDialog::validateAllFields() {
     m_acceptAll->run();
-}
-
-void FormDialog::postCompleted() {
-    QMetaObject::invokeMethod(
-        this, [this] { m_engine->completed(); }, Qt::QueuedConnection);
-}
-
-void FormDialog::closeWindow() {
-    done(m_engine->formState().response);
 }
 
 } // namespace fund::engines

@@ -5,7 +5,7 @@
 // request. A form states only its particulars in a FormWindowDeclaration.
 
 #include "engines/FormDefinition.h"
-#include "engines/FormHost.h"
+#include "engines/FormWindow.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/ValueBinding.h"
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace fund::store {
 class ThreadState;
@@ -26,7 +27,6 @@ class ThreadState;
 
 namespace fund::ui {
 class AcceptAllPass;
-class BusyCursor;
 class CheckBox;
 class DisplayString;
 class EntryField;
@@ -38,7 +38,6 @@ class Sheet;
 namespace fund::engines {
 
 class FormDialog;
-class FormEngine;
 struct FormPage;
 
 enum class FormFieldKind {
@@ -114,7 +113,7 @@ struct FormWindowDeclaration {
     std::function<void(FormDialog&)> opened{};
 };
 
-class FormDialog final : public QDialog, private FormHost {
+class FormDialog final : public FormWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FormDialog)
 
@@ -134,37 +133,44 @@ public:
     using Starter = std::function<void(store::ThreadState&, QWidget* owner, std::function<void()> done)>;
     static Starter starter(std::function<FormWindowDeclaration()> declare);
 
-    FormEngine& engine() { return *m_engine; }
-    store::ThreadState& threadState() { return m_state; }
     ui::EntryField* entry(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
     ui::Sheet* sheet() const { return m_sheet; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-    void reject() override;
-    void done(int result) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void build();
+    // FormWindow
+    void build() override;
+    void windowShown() override;
+
+    std::vector<FormPage> addPages();
+    void addButtons(QVBoxLayout& layout);
     bool moveAcrossPages(bool next);
+
+    // One control per field, by its kind.
     void addField(const FormFieldDeclaration& f, FormPage& page);
+    void addText(const FormFieldDeclaration& f, FormPage& page);
+    void addCheckBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
+    void addOptionBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
+    void addDisplay(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
+    void addEntry(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
+    // The steps of an entry field: its own check before the value is stored, why a value
+    // was refused, the ditto key, and the declaration's events.
+    ui::ValueBinding checkedBinding(const FormFieldDeclaration& f, ui::EntryField* entry,
+                                    ui::ValueBinding binding);
+    void showRefusals(ui::EntryField* entry, QLabel* prompt);
+    void armDitto(const FormFieldDeclaration& f, ui::EntryField* entry);
+    void connectEvents(const FormFieldDeclaration& f, ui::EntryField* entry);
     void refuseChecked(ui::EntryField* entry);
     void showRefusal(ui::EntryField* entry, const QLabel* prompt);
 
     // FormHost
-    void setTitle(const std::string& utf8) override;
     void redisplay() override;
     void focusFirstField() override;
-    void setWaitCursor(bool on) override;
     void validateAllFields() override;
-    void postCompleted() override;
-    void closeWindow() override;
 
-    store::ThreadState& m_state;
     FormWindowDeclaration m_declaration;
-    std::unique_ptr<FormEngine> m_engine;
     ui::Sheet* m_sheet = nullptr;
     std::vector<ui::EntryField*> m_entries;
     std::vector<ui::DisplayString*> m_displays;
@@ -176,10 +182,6 @@ private:
     ui::AcceptAllPass* m_acceptAll = nullptr;
     QLabel* m_refusal = nullptr; // why the last entry was refused
     ui::EntryField* m_refusedEntry = nullptr;
-    std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
-    bool m_opened = false;
-    bool m_ended = false;
-    bool m_answered = false; // a started form tells its caller once
 };
 
 } // namespace fund::engines

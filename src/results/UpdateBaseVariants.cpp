@@ -4,11 +4,9 @@
 #include "engines/BrowsePane.h"
 #include "engines/FormEngine.h"
 #include "platform/i18n/Tr.h"
-#include "platform/ui/BusyCursor.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PushButton.h"
-#include "platform/ui/Resizer.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowModal.h"
 #include "queue/ClientDeleteQuestion.h"
@@ -16,7 +14,6 @@
 #include "results/UpdateVariant.h"
 #include "store/ThreadState.h"
 
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,10 +23,6 @@ namespace {
 using engines::ListButton;
 
 constexpr const char* RangeName = "BRW2::Sort1:Reset:BAS:num";
-
-namespace var {
-constexpr int NUM = 0, NASVANIE = 1, ADRES = 2, CENAM2 = 3;
-}
 
 // The designed layout, in dialog units.
 constexpr QSize designed{242, 182};
@@ -41,7 +34,7 @@ constexpr QRect cancelAt{192, 164, 45, 14};
 } // namespace
 
 UpdateBaseVariants::UpdateBaseVariants(store::ThreadState& state, QWidget* parent)
-    : QDialog(parent), m_state(state) {
+    : FormWindow(state, parent), m_state(state) {
     setObjectName(QStringLiteral("UpdateBaseVariants"));
     setWindowTitle(fund::i18n::Tr::tr("Update the Base File"));
     engines::FormDefinition form;
@@ -57,50 +50,25 @@ UpdateBaseVariants::UpdateBaseVariants(store::ThreadState& state, QWidget* paren
     };
     form.saveInsert = [this](store::ThreadState& s) { return queue::SaveNewClient(s, m_addedPosition); };
     form.removeAdded = [this](store::ThreadState& s) { queue::RemoveNewClient(s, m_addedPosition); };
-    m_engine = std::make_unique<engines::FormEngine>(m_state, std::move(form), static_cast<FormHost&>(*this));
+    setDefinition(std::move(form));
 }
 
 UpdateBaseVariants::~UpdateBaseVariants() {
-    m_busy.clear();
     m_pane.reset();
-    m_engine.reset();
     m_state.scope.unbind(RangeName);
 }
 
 int UpdateBaseVariants::run(store::ThreadState& state, QWidget* parent) {
     UpdateBaseVariants form(state, parent);
-    if (!form.m_engine->open()) {
-        return form.m_engine->finish();
-    }
-    form.build();
-    form.setTitle(form.m_engine->title());
-    ui::WindowModal::exec(form, parent);
-    form.m_engine->closing();
-    form.m_pane.reset(); // the list leaves its response first; the form's is the one returned
-    return form.m_engine->finish();
+    return form.runModal(parent);
 }
 
 void UpdateBaseVariants::start(store::ThreadState& state, QWidget* owner, std::function<void(int)> done) {
-    auto* form = new UpdateBaseVariants(state, owner);
-    if (!form->m_engine->open()) {
-        const int response = form->m_engine->finish();
-        delete form;
-        done(response);
-        return;
-    }
-    form->build();
-    form->setTitle(form->m_engine->title());
-    connect(form, &QDialog::finished, form, [form, done = std::move(done)] {
-        if (std::exchange(form->m_answered, true)) {
-            return;
-        }
-        form->m_engine->closing();
-        form->m_pane.reset();
-        const int response = form->m_engine->finish();
-        form->deleteLater();
-        done(response);
-    });
-    ui::WindowModal::open(*form, owner);
+    startOwned(new UpdateBaseVariants(state, owner), owner, std::move(done));
+}
+
+void UpdateBaseVariants::formEnded() {
+    m_pane.reset(); // the list leaves its response first; the form's is the one returned
 }
 
 engines::BrowseEngine& UpdateBaseVariants::variants() {
@@ -127,8 +95,8 @@ void UpdateBaseVariants::build() {
     m_ok = new ui::PushButton(QStringLiteral("OK"), QStringLiteral("Ввод"), this);
     m_ok->setDefaultButton(true);
     m_cancel = new ui::PushButton(QStringLiteral("CANCEL"), QStringLiteral("Отмена"), this);
-    connect(m_ok, &ui::PushButton::accepted, this, [this] { m_engine->okPressed(); });
-    connect(m_cancel, &ui::PushButton::accepted, this, [this] { m_engine->cancelPressed(); });
+    connect(m_ok, &ui::PushButton::accepted, this, [this] { engine().okPressed(); });
+    connect(m_cancel, &ui::PushButton::accepted, this, [this] { engine().cancelPressed(); });
 
     // the variant list's filter reads the range value by this name
     m_state.scope.bindField(RangeName, m_rangeNumber);
@@ -138,7 +106,8 @@ void UpdateBaseVariants::build() {
     list.sharesFiles = true; // the form holds them
     list.sortOrders = {
         {store::Variant::NUM_KEY, engines::StopKind::Number, false, std::string("VAR:num = ") + RangeName}};
-    list.displayFields = {var::NASVANIE, var::ADRES, var::CENAM2, var::NUM};
+    list.displayFields = {store::Variant::NASVANIE_FIELD, store::Variant::ADRES_FIELD,
+                          store::Variant::CENAM2_FIELD, store::Variant::NUM_FIELD};
     list.menu = engines::MenuLanguage::English;
     list.menuCaptions = engines::MenuCaptions{"&Insert", "&Change", "&Удалить ненужный вариант", ""};
     list.form = [this](store::ThreadState& s) {
@@ -182,26 +151,21 @@ void UpdateBaseVariants::placeControls() {
     place(m_cancel, cancelAt, extraX, extraY, 0, 0);
 }
 
-void UpdateBaseVariants::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_opened) {
-        return;
-    }
-    m_opened = true;
+void UpdateBaseVariants::windowShown() {
     m_pane->opened();
-    auto* resizer = new ui::Resizer(this);
-    connect(resizer, &ui::Resizer::sized, this, [this] {
-        variants().sized();
-        m_engine->sized();
-    });
     // once the layout has given the list its size, so the first page fills it
     QMetaObject::invokeMethod(
         this,
         [this] {
             variants().openWindow();
-            m_engine->openWindow();
+            engine().openWindow();
         },
         Qt::QueuedConnection);
+}
+
+void UpdateBaseVariants::sized() {
+    variants().sized();
+    engine().sized();
 }
 
 void UpdateBaseVariants::resizeEvent(QResizeEvent* event) {
@@ -209,34 +173,9 @@ void UpdateBaseVariants::resizeEvent(QResizeEvent* event) {
     placeControls();
 }
 
-bool UpdateBaseVariants::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && m_opened && !m_ended) {
-        m_engine->gainFocus();
-    }
-    return QDialog::event(event);
-}
-
-void UpdateBaseVariants::reject() {
-    // Escape and the close box cancel, as "Отмена" does
-    if (!m_ended) {
-        m_engine->cancelPressed();
-    }
-}
-
-void UpdateBaseVariants::done(int result) {
-    m_ended = true;
-    QDialog::done(result);
-}
-
-void UpdateBaseVariants::setTitle(const std::string& utf8) {
-    if (!utf8.empty()) {
-        setWindowTitle(QString::fromStdString(utf8));
-    }
-}
-
 void UpdateBaseVariants::redisplay() {
     // every refresh of the form lets the list follow the client's number
-    if (m_pane != nullptr && m_opened && !m_ended) {
+    if (m_pane != nullptr && isShowing()) {
         variants().RefreshList();
     }
     update();
@@ -248,27 +187,8 @@ void UpdateBaseVariants::focusFirstField() {
     }
 }
 
-void UpdateBaseVariants::setWaitCursor(bool on) {
-    if (on) {
-        m_busy.push_back(std::make_unique<ui::BusyCursor>());
-    } else if (!m_busy.empty()) {
-        m_busy.pop_back();
-    }
-}
-
 void UpdateBaseVariants::validateAllFields() {
     postCompleted(); // no fields to accept
-}
-
-void UpdateBaseVariants::postCompleted() {
-    QMetaObject::invokeMethod(
-        this, [this] { m_engine->completed(); }, Qt::QueuedConnection);
-}
-
-void UpdateBaseVariants::closeWindow() {
-    if (!m_ended) {
-        done(m_engine->formState().response);
-    }
 }
 
 } // namespace fund::results

@@ -5,10 +5,9 @@
 // deletion is written at once. It is the form of the variant selection window's client
 // list for all three requests.
 
-#include "engines/FormHost.h"
+#include "engines/FormWindow.h"
 #include "platform/numbers/Decimal.h"
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +18,6 @@ class ThreadState;
 }
 
 namespace fund::ui {
-class BusyCursor;
 class ListBox;
 class PushButton;
 class Sheet;
@@ -28,12 +26,11 @@ class Sheet;
 namespace fund::engines {
 class BrowseEngine;
 class BrowsePane;
-class FormEngine;
 } // namespace fund::engines
 
 namespace fund::results {
 
-class UpdateBaseVariants final : public QDialog, private engines::FormHost {
+class UpdateBaseVariants final : public engines::FormWindow {
 public:
     UpdateBaseVariants(store::ThreadState& state, QWidget* parent = nullptr);
     ~UpdateBaseVariants() override;
@@ -46,44 +43,34 @@ public:
     // The same without waiting: the form opens on `owner`'s window, `done` takes the response.
     static void start(store::ThreadState& state, QWidget* owner, std::function<void(int)> done);
 
-    engines::FormEngine& engine() { return *m_engine; }
     engines::BrowseEngine& variants();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
-    void build();
+    // FormWindow
+    void build() override;
+    void windowShown() override;
+    void sized() override;
+    void formEnded() override;
     void placeControls();
 
     // FormHost
-    void setTitle(const std::string& utf8) override;
     void redisplay() override;
     void focusFirstField() override;
-    void setWaitCursor(bool on) override;
     void validateAllFields() override;
-    void postCompleted() override;
-    void closeWindow() override;
 
     store::ThreadState& m_state;
     // BRW2::Sort1:Reset:BAS:num, the client the variant list is limited to
     numbers::DecimalField<5, 0> m_rangeNumber;
     std::string m_addedPosition; // of the client an insert added when the form opened
-    std::unique_ptr<engines::FormEngine> m_engine;
     ui::Sheet* m_sheet = nullptr;
     ui::ListBox* m_list = nullptr;
     ui::PushButton* m_delete = nullptr;
     ui::PushButton* m_ok = nullptr;
     ui::PushButton* m_cancel = nullptr;
     std::unique_ptr<engines::BrowsePane> m_pane;
-    bool m_answered = false; // a started form tells its caller once
-    std::vector<std::unique_ptr<ui::BusyCursor>> m_busy;
-    bool m_opened = false;
-    bool m_ended = false;
 };
 
 } // namespace fund::results
