@@ -80,7 +80,6 @@ public:
     const ListState& listState() const { return m_list; }
     const PageQueue& page() const { return m_page; }
     const BrowseDefinition& definition() const { return m_definition; }
-    bool selectMode() const;
     // Records the engine has read from the file (next and previous) since it started.
     std::int64_t recordsRead() const { return m_recordsRead; }
 
@@ -95,33 +94,35 @@ public:
     // Records in the file, for the share of a walk done.
     std::int64_t fileRecords();
 
-    // The operations, as the windows of later lists may need them.
+    // For the windows' own controls. The highlighted record re-read for an action on it: when another station
+    // deleted it, says so (RecordDeleted), shows the list around the place it had and returns false.
+    bool highlightedStillThere();
+    // True while the list's form is open: the list waits for its answer.
+    bool inForm() const { return m_inForm; }
+    void RebuildPage(RebuildMode mode);
+    void BuildStopTable();
+    void RefreshList();
+
+private:
+    // The list's operations.
     void RecordToRow(PageEntry& entry) const;
     void RowToRecord(const PageEntry& entry);
     // Re-reads the highlighted record by its identity and watches it; false when another
     // station deleted it (nothing is current in the driver then).
     bool SyncHighlighted();
-    // SyncHighlighted for an action on the record: when it is gone, says so (RecordDeleted),
-    // shows the list around the place it had and returns false.
-    bool highlightedStillThere();
     void ReopenView();
     void PostSelectionOnce();
     // Calls the list's form; `then` runs once it has ended and the view is open again.
     void CallForm(int request, std::function<void()> then = {});
-    // True while the list's form is open: the list waits for its answer.
-    bool inForm() const { return m_inForm; }
     // readAhead: how many records the driver reads in one query (at least itemsToFill + 1)
     void ReadRecords(FillDirection direction, int itemsToFill, int readAhead = 0);
     void MoveOneRow(ui::ListAction action);
     void MoveOnePage(ui::ListAction action);
     void JumpToEnd(ui::ListAction action);
-    void RebuildPage(RebuildMode mode);
     void SeekRecord(SeekMode mode);
-    void BuildStopTable();
     void ApplySortOrder();
-    void RefreshList();
 
-private:
+    bool selectMode() const;
     const SortOrder& order() const;
     int activeKey() const;
     int keyField() const;
@@ -151,6 +152,8 @@ private:
     void buttonAction(ListButton button);
     void restoreAfterAction();
     void compileFilters();
+    void formEnded(const std::function<void()>& then);
+    void afterForm(ListButton button);
 
     store::ThreadState& m_state;
     BrowseDefinition m_definition;
@@ -166,8 +169,6 @@ private:
     bool m_finished = false;
     std::optional<driver::ErrorState> m_failure; // the read error the list closes over
     bool m_failureReported = false;
-    void formEnded(const std::function<void()>& then);
-    void afterForm(ListButton button);
 
     std::optional<RecordCopy> m_walkKept;
     int m_walkError = 0;

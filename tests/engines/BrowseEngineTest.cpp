@@ -598,7 +598,7 @@ TEST_F(BrowseTest, LargerWindowGetsALargerPageAroundTheSameRecord) {
     EXPECT_EQ(highlighted(), "Московский");
 }
 
-TEST_F(BrowseTest, ReadErrorShowsMessage35AndClosesTheWindow) {
+TEST_F(BrowseTest, ReadErrorShowsTheRetrievalErrorAndClosesTheWindow) {
     addCredits({1, 2, 3, 4, 5, 6, 7});
     open(credits());
     driver::injectFault(state.connection(), driver::Operation::Next, 1, 90);

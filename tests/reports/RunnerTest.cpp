@@ -161,7 +161,7 @@ TEST_F(RunnerTest, ThePageCounterRestartsAtOneOnEveryRun) {
     EXPECT_EQ(preview.previews(), 2);
 }
 
-TEST_F(RunnerTest, AReadErrorShowsMessage35AndDiscardsThePages) {
+TEST_F(RunnerTest, AReadErrorShowsTheRetrievalErrorAndDiscardsThePages) {
     addPairs(60);
     const std::size_t storedBefore = report::storedPageCount();
     driver::injectFault(state->connection(), driver::Operation::Next, 40, driver::FileSystemError);
@@ -176,7 +176,7 @@ TEST_F(RunnerTest, AReadErrorShowsMessage35AndDiscardsThePages) {
     EXPECT_FALSE(QFileInfo::exists(printedFile()));
 }
 
-TEST_F(RunnerTest, AFilterThatCannotBeSetShowsMessage36AndReadsEveryRecord) {
+TEST_F(RunnerTest, AFilterThatCannotBeSetShowsTheViewErrorAndReadsEveryRecord) {
     addQueue(1, 3);
     reports::ReportDefinition definition = reports::contractReport();
     definition.filter = "BAS:nosuchfield=numg";
