@@ -30,12 +30,14 @@ using engines::ListButton;
 
 constexpr const char* RangeName = "BRW6::Sort1:Reset:BAS:num";
 
-// Fields of the records, by their place in the layout.
-namespace bas {
-constexpr int NUM = 0, NOM = 3, PRENOM = 4, PAPA = 5, KOLKOM = 9, ETAG = 10, REGION = 11, NOW = 29;
-}
-namespace var {
-constexpr int NUM = 0, NASVANIE = 1, ADRES = 2, CENAM2 = 3;
+// The client list's columns: number, name, wished rooms, floor and district, and NOW.
+std::vector<int> clientFields() {
+    const auto& base = store::Base::declaration();
+    std::vector<int> fields;
+    for (const char* label : {"NUM", "NOM", "PRENOM", "PAPA", "KOLKOM", "ETAG", "REGION", "NOW"}) {
+        fields.push_back(base.fieldIndex(label));
+    }
+    return fields;
 }
 
 // The designed layout, in dialog units.
@@ -78,32 +80,29 @@ void SelectVariants::build() {
     setObjectName(QStringLiteral("SelectVariants"));
     setWindowTitle(QStringLiteral("Подбор вариантов"));
     setModal(false);
+    const EngineButtons buttons = addControls();
+    // the variant list's filter reads the range value by this name
+    m_state.scope.bindField(RangeName, m_rangeNumber);
+    addPanes(buttons);
+    connectOwnButtons();
+    resize(ui::DialogUnits::of(this).toPixels(designed));
+    placeControls();
+}
 
-    // controls in their numbering order, so the focus moves through them in that order
-    auto* select = new ui::PushButton(QStringLiteral("SELECT:2"), QStringLiteral("&Select"), this);
+// The controls in their numbering order, so the focus moves through them in that order.
+SelectVariants::EngineButtons SelectVariants::addControls() {
+    EngineButtons buttons;
+    buttons.select = new ui::PushButton(QStringLiteral("SELECT:2"), QStringLiteral("&Select"), this);
     m_take =
         new ui::PushButton(QStringLiteral("BUTTON7"), QStringLiteral("Отпечатать договор для клиента"), this);
     m_return =
         new ui::PushButton(QStringLiteral("CHANGE:2"), QStringLiteral("&Удалить все варианты клиента"), this);
-    auto* insert = new ui::PushButton(QStringLiteral("INSERT:3"), QStringLiteral("&Insert"), this);
+    buttons.insert = new ui::PushButton(QStringLiteral("INSERT:3"), QStringLiteral("&Insert"), this);
     m_change =
         new ui::PushButton(QStringLiteral("CHANGE:3"), QStringLiteral("&Выбрать вариант для клиента"), this);
-    auto* remove = new ui::PushButton(QStringLiteral("DELETE:3"), QStringLiteral("&Delete"), this);
-    insert->hide();
-    remove->hide();
-
-    const auto sheetWithList = [this](const QString& sheetLabel, const QString& tabLabel,
-                                      const QString& caption, const QString& listLabel, const char* format,
-                                      ui::ListBox*& list) {
-        auto* sheet = new ui::Sheet(sheetLabel, this);
-        QWidget* page = sheet->addSheetTab(tabLabel, caption);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(2, 2, 2, 2);
-        list = new ui::ListBox(listLabel, page);
-        list->setFormat(format);
-        layout->addWidget(list);
-        return sheet;
-    };
+    buttons.remove = new ui::PushButton(QStringLiteral("DELETE:3"), QStringLiteral("&Delete"), this);
+    buttons.insert->hide();
+    buttons.remove->hide();
     m_clientSheet =
         sheetWithList(QStringLiteral("CURRENTTAB"), QStringLiteral("TAB:2"), QStringLiteral("Клиенты"),
                       QStringLiteral("BROWSE:1"),
@@ -116,16 +115,28 @@ void SelectVariants::build() {
                                    "20R(2)|M~Цена м2~C(0)@n_5b@",
                                    m_variantList);
     m_close = new ui::PushButton(QStringLiteral("CLOSE"), QStringLiteral("Закрыть"), this);
+    return buttons;
+}
 
-    // the variant list's filter reads the range value by this name
-    m_state.scope.bindField(RangeName, m_rangeNumber);
+ui::Sheet* SelectVariants::sheetWithList(const QString& sheetLabel, const QString& tabLabel,
+                                         const QString& caption, const QString& listLabel, const char* format,
+                                         ui::ListBox*& list) {
+    auto* sheet = new ui::Sheet(sheetLabel, this);
+    QWidget* page = sheet->addSheetTab(tabLabel, caption);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    list = new ui::ListBox(listLabel, page);
+    list->setFormat(format);
+    layout->addWidget(list);
+    return sheet;
+}
 
+engines::BrowseDefinition SelectVariants::clientListDefinition() {
     engines::BrowseDefinition clientList;
     clientList.file = store::FileId::Base;
     clientList.procedure = store::Procedure::SelectVariants;
     clientList.sortOrders = {{store::Base::NUM_KEY, engines::StopKind::Number, true, "(BAS:now~=0)"}};
-    clientList.displayFields = {bas::NUM,    bas::NOM,  bas::PRENOM, bas::PAPA,
-                                bas::KOLKOM, bas::ETAG, bas::REGION, bas::NOW};
+    clientList.displayFields = clientFields();
     clientList.menu = engines::MenuLanguage::English;
     clientList.menuCaptions =
         engines::MenuCaptions{fund::text::Tr::tr("&Insert"), "&Выбрать вариант для клиента",
@@ -150,14 +161,19 @@ void SelectVariants::build() {
         m_clientRefreshing = false;
     };
     clientList.afterNewSelection = [this](store::ThreadState&) { captureChoice(); };
+    return clientList;
+}
 
+engines::BrowseDefinition SelectVariants::variantListDefinition() {
+    using store::Variant;
     engines::BrowseDefinition variantList;
     variantList.file = store::FileId::Variant;
     variantList.procedure = store::Procedure::SelectVariants;
     variantList.sharesFiles = true;
     variantList.sortOrders = {
-        {store::Variant::NUM_KEY, engines::StopKind::None, true, std::string("VAR:num = ") + RangeName}};
-    variantList.displayFields = {var::NASVANIE, var::ADRES, var::CENAM2, var::NUM};
+        {Variant::NUM_KEY, engines::StopKind::None, true, std::string("VAR:num = ") + RangeName}};
+    variantList.displayFields = {Variant::NASVANIE_FIELD, Variant::ADRES_FIELD, Variant::CENAM2_FIELD,
+                                 Variant::NUM_FIELD};
     variantList.menu = engines::MenuLanguage::None;
     variantList.rangeValue = [this](store::ThreadState& state) {
         if (!(state.BAS.NUM == m_rangeNumber)) {
@@ -174,27 +190,30 @@ void SelectVariants::build() {
         m_clientPane->engine().RefreshList();
         m_variantRefreshing = false;
     };
+    return variantList;
+}
 
+void SelectVariants::addPanes(const EngineButtons& buttons) {
     m_clientPane = std::make_unique<engines::BrowsePane>(
-        m_state, std::move(clientList), *m_clientList, *m_clientSheet,
-        std::map<ListButton, ui::PushButton*>{{ListButton::Select, select},
-                                              {ListButton::Insert, insert},
+        m_state, clientListDefinition(), *m_clientList, *m_clientSheet,
+        std::map<ListButton, ui::PushButton*>{{ListButton::Select, buttons.select},
+                                              {ListButton::Insert, buttons.insert},
                                               {ListButton::Change, m_change},
-                                              {ListButton::Delete, remove},
+                                              {ListButton::Delete, buttons.remove},
                                               {ListButton::Close, m_close}},
         *this, [this] { closeWindow(); });
     m_variantPane = std::make_unique<engines::BrowsePane>(
-        m_state, std::move(variantList), *m_variantList, *m_variantSheet,
+        m_state, variantListDefinition(), *m_variantList, *m_variantSheet,
         std::map<ListButton, ui::PushButton*>{}, *this, [this] { closeWindow(); });
+}
 
+// The two buttons of the window's own: booking the chosen variant and giving all back.
+void SelectVariants::connectOwnButtons() {
     m_take->setEnabled(false); // until the first client is selected
     connect(m_take, &ui::PushButton::accepted, this,
             [this] { clients().ownButton([this] { takeVariant(); }); });
     connect(m_return, &ui::PushButton::accepted, this,
             [this] { clients().ownButton([this] { returnVariants(); }); });
-
-    resize(ui::DialogUnits::of(this).toPixels(designed));
-    placeControls();
 }
 
 void SelectVariants::placeControls() {

@@ -5,6 +5,7 @@
 // variants on the right. The client's variants are narrowed down in the client variants
 // form, the chosen one is booked and its contract printed, or the booking is undone.
 
+#include "engines/BrowseDefinition.h"
 #include "platform/numbers/Decimal.h"
 #include "results/ClientChoice.h"
 
@@ -52,7 +53,20 @@ protected:
     void reject() override;
 
 private:
+    // The engine's buttons of the client list that are no member of the window.
+    struct EngineButtons {
+        ui::PushButton* select = nullptr;
+        ui::PushButton* insert = nullptr;
+        ui::PushButton* remove = nullptr;
+    };
     void build();
+    EngineButtons addControls();
+    ui::Sheet* sheetWithList(const QString& sheetLabel, const QString& tabLabel, const QString& caption,
+                             const QString& listLabel, const char* format, ui::ListBox*& list);
+    engines::BrowseDefinition clientListDefinition();
+    engines::BrowseDefinition variantListDefinition();
+    void addPanes(const EngineButtons& buttons);
+    void connectOwnButtons();
     void placeControls();
     void captureChoice();
     void takeVariant();
