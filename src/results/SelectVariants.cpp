@@ -20,6 +20,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -85,7 +86,7 @@ void SelectVariants::build() {
     m_state.scope.bindField(RangeName, m_rangeNumber);
     addPanes(buttons);
     connectOwnButtons();
-    resize(ui::DialogUnits::of(this).toPixels(designed));
+    resize(openingSize());
     placeControls();
 }
 
@@ -214,6 +215,19 @@ void SelectVariants::connectOwnButtons() {
             [this] { clients().ownButton([this] { takeVariant(); }); });
     connect(m_return, &ui::PushButton::accepted, this,
             [this] { clients().ownButton([this] { returnVariants(); }); });
+}
+
+QSize SelectVariants::openingSize() const {
+    // the designed size, widened until each list shows all its columns (the lists share what
+    // is beyond the design as placeControls() gives it out)
+    const ui::DialogUnits units = ui::DialogUnits::of(this);
+    const double total = clientSheetAt.width() + variantSheetAt.width();
+    double extraX = 0;
+    for (const auto& [sheet, at] : {std::pair{m_clientSheet, clientSheetAt}, std::pair{m_variantSheet, variantSheetAt}}) {
+        const double missing = units.fromPixelsX(sheet->sizeHint().width()) - at.width();
+        extraX = std::max(extraX, missing * total / at.width());
+    }
+    return units.toPixels(QSize(designed.width() + static_cast<int>(std::ceil(extraX)), designed.height()));
 }
 
 void SelectVariants::placeControls() {

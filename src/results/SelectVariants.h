@@ -68,6 +68,7 @@ private:
     void addPanes(const EngineButtons& buttons);
     void connectOwnButtons();
     void placeControls();
+    QSize openingSize() const;
     void captureChoice();
     void takeVariant();
     void returnVariants();

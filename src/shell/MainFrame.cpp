@@ -14,10 +14,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -34,7 +36,12 @@ MainFrame::MainFrame(std::filesystem::path workingDirectory, QWidget* parent)
     office::InstallListSaving();
     buildMenus();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    resize(1024, 720);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(sizeOn(screen != nullptr ? screen->availableGeometry().size() : QSize()));
+}
+
+QSize MainFrame::sizeOn(const QSize& available) {
+    return QSize(1024, 720).expandedTo(available * 0.95);
 }
 
 MainFrame::~MainFrame() {

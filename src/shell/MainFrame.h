@@ -51,6 +51,9 @@ public:
     const std::filesystem::path& directory() const { return m_directory; }
 
     static QString titleText();
+    // The frame's size on a screen whose free area is `available`: most of it, so that the
+    // lists open whole, and never less than 1024x720.
+    static QSize sizeOn(const QSize& available);
 
     // Cascade and tile that never make a window smaller than it can be.
     void cascadeWindows();

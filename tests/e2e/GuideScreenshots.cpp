@@ -169,7 +169,6 @@ void writeSampleImport(const std::filesystem::path& file) {
 // The steps run one after another from a timer that keeps firing inside the forms' own
 // loops, so a step may open a modal window that a later step photographs and closes.
 std::vector<std::function<void(MainFrame&)>> script() {
-    const QSize wide(1180, 700);
     return {
         [](MainFrame& f) { openChild(f, FrameItem::Kredit); },
         [](MainFrame& f) {
@@ -207,7 +206,7 @@ std::vector<std::function<void(MainFrame&)>> script() {
         [](MainFrame& f) { press(front(f), "CANCEL"); },
         [](MainFrame& f) { closeChildren(f); },
 
-        [wide](MainFrame& f) { openChild(f, FrameItem::Base, wide); },
+        [](MainFrame& f) { openChild(f, FrameItem::Base); }, // at its own size: every column whole
         [](MainFrame& f) { keys(f, Qt::Key_Down, 2); },
         [](MainFrame& f) { grab(QStringLiteral("guide-clients.png"), onScreen(&f)); },
         [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "CHANGE:3"); },
@@ -219,16 +218,18 @@ std::vector<std::function<void(MainFrame&)>> script() {
         [](MainFrame& f) { press(front(f), "CANCEL"); },
         // the two matching runs fill the pair list and the variants
         [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "BUTTON6"); },
+        [](MainFrame& f) { answer(front(f), QMessageBox::Ok); }, // how many pairs were added
         [](MainFrame& f) { press(f.mdiArea()->activeSubWindow(), "BUTTON9"); },
+        [](MainFrame& f) { answer(front(f), QMessageBox::Ok); },
         [](MainFrame& f) { closeChildren(f); },
 
-        [](MainFrame& f) { openChild(f, FrameItem::Podbor, QSize(420, 460)); },
+        [](MainFrame& f) { openChild(f, FrameItem::Podbor); },
         [](MainFrame& f) {
             grab(QStringLiteral("guide-pairs.png"), onScreen(f.mdiArea()->activeSubWindow()));
         },
         [](MainFrame& f) { closeChildren(f); },
 
-        [](MainFrame& f) { openChild(f, FrameItem::Variants, QSize(1060, 520)); },
+        [](MainFrame& f) { openChild(f, FrameItem::Variants); },
         [](MainFrame& f) { keys(f, Qt::Key_Home, 1); },
         [](MainFrame& f) {
             grab(QStringLiteral("guide-variants.png"), onScreen(f.mdiArea()->activeSubWindow()));

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "messages/Messages.h"
 #include "platform/ui/Icons.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
 #include "platform/ui/Sheet.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -194,6 +196,46 @@ TEST(Startup, TheFrameAndItsWindowsShowTheProgramsIconAndNoEmptyTab) {
     EXPECT_EQ(shell::RunProgram(app(), options), 0);
     EXPECT_EQ(wrongIcon, std::vector<std::string>{});
     EXPECT_EQ(tabsShown, (std::map<std::string, bool>{{"Base", true}, {"Kredit", false}, {"Novoe", false}}));
+}
+
+// On a 1280x800 screen every window of the menu opens inside the frame with all its controls
+// at their size and every column of its lists in view.
+TEST(Startup, EveryWindowOpensWholeInsideTheFrame) {
+    app();
+    fund::testing::TempDir dir;
+    shell::StartupOptions options;
+    options.workingDirectory = dir.path();
+    options.registerWindows = shell::RegisterWindows;
+    std::vector<std::string> opened;
+    options.frameShown = [&](MainFrame& frame) {
+        frame.resize(MainFrame::sizeOn(QSize(1280, 800 - 30))); // less a desktop panel
+        QApplication::processEvents();
+        const QRect area = frame.mdiArea()->viewport()->rect();
+        for (auto [item, name] : {std::pair{FrameItem::Kredit, "Kredit"}, std::pair{FrameItem::Region, "Region"},
+                                  std::pair{FrameItem::Novoe, "Novoe"}, std::pair{FrameItem::Base, "Base"},
+                                  std::pair{FrameItem::Podbor, "Podbor"}, std::pair{FrameItem::Variants, "Variants"},
+                                  std::pair{FrameItem::Chains, "Chains"}, std::pair{FrameItem::Journal, "Journal"}}) {
+            SCOPED_TRACE(name);
+            QMdiSubWindow* window = frame.startWindow(item);
+            ASSERT_NE(window, nullptr);
+            QApplication::processEvents();
+            opened.push_back(name);
+            EXPECT_TRUE(area.contains(window->geometry()));
+            const QWidget* child = window->widget();
+            EXPECT_GE(child->width(), child->minimumSizeHint().width());
+            EXPECT_GE(child->height(), child->minimumSizeHint().height());
+            for (const ui::ListBox* list : window->findChildren<ui::ListBox*>()) {
+                if (list->isVisible()) {
+                    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << list->widthKey().toStdString();
+                }
+            }
+            window->close();
+            QApplication::processEvents();
+        }
+        QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
+    };
+    EXPECT_EQ(shell::RunProgram(app(), options), 0);
+    EXPECT_EQ(opened.size(), 8u);
 }
 
 // The change log opens from the menu over a fresh directory, filters and closes like any list.

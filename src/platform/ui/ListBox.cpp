@@ -1,22 +1,26 @@
 #include "platform/ui/ListBox.h"
 
 #include "platform/picture/Picture.h"
+#include "platform/ui/ColumnWidthStore.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBoxModel.h"
 #include "platform/ui/QtKeys.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace fund::ui {
 namespace {
@@ -26,6 +30,14 @@ constexpr int borderGrip = 3; // pixels either side of a border that pick it up
 constexpr int textPad = 2;
 constexpr int wheelNotch = 120;
 constexpr int typedShownMs = 2000; // a little over the locator's pause
+
+int descendants(const FormatItem& item) {
+    int count = 0;
+    for (const FormatItem& child : item.children) {
+        count += 1 + descendants(child);
+    }
+    return count;
+}
 
 } // namespace
 
@@ -57,13 +69,45 @@ bool ListBox::setFormat(std::string_view format) {
     }
     m_format = std::move(*parsed);
     m_widthOverrides.clear();
+    m_widthsLoaded = false;
     m_pictures.clear();
     for (const FormatItem* column : m_format.columns()) {
         m_pictures.push_back(column->picture.empty() ? std::nullopt
                                                      : picture::Picture::compile(column->picture));
     }
+    if (isVisible()) {
+        loadWidths();
+    }
     relayout();
     return true;
+}
+
+QString ListBox::widthKey() const {
+    QStringList names;
+    for (const QWidget* w = this; w != nullptr; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty()) {
+            names.prepend(w->objectName());
+        }
+        if (qobject_cast<const QDialog*>(w) != nullptr) {
+            break; // the window the list belongs to; an MDI frame around it is no part of its name
+        }
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+void ListBox::loadWidths() {
+    m_widthsLoaded = true;
+    m_widthOverrides = columnWidthStore().load(widthKey(), QString::fromStdString(m_format.text()));
+}
+
+void ListBox::saveWidths() {
+    columnWidthStore().save(widthKey(), QString::fromStdString(m_format.text()), m_widthOverrides);
+}
+
+QSize ListBox::sizeHint() const {
+    const QSize base = QAbstractScrollArea::sizeHint();
+    const int bar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+    return {std::max(base.width(), m_totalWidth + bar + 2 * frameWidth()), base.height()};
 }
 
 void ListBox::setModel(const ListBoxModel* model) {
@@ -210,35 +254,79 @@ const picture::Picture* ListBox::pictureOf(int column) const {
     return &*m_pictures[column];
 }
 
-void ListBox::relayout() {
-    m_units = DialogUnits(font());
-    // A number column is never narrower than the digits of its picture: widths in dialog
-    // units were measured for a font whose digits are narrower than this one's, and a cut
-    // number ("1800" for 91800) reads as a wrong one.
-    std::map<int, int> numberWidths;
+// The least width in dialog units that shows a column's header and its widest value whole,
+// with a character's room between it and its neighbour.
+int ListBox::neededWidth(const FormatItem& item) const {
     const QFontMetrics metrics(font());
-    for (const FormatItem* column : m_format.columns()) {
-        const auto picture = picture::Picture::compile(column->picture);
-        if (picture && picture->kind() == picture::Kind::Number) {
-            const int pixels = metrics.horizontalAdvance(QString(picture->width(), QLatin1Char('0'))) +
-                               m_units.toPixelsX(column->data.indent + 3);
-            const int needed = static_cast<int>(std::ceil(m_units.fromPixelsX(pixels)));
-            if (needed > column->width) {
-                numberWidths[column->id] = needed;
-            }
+    int pixels = 0;
+    if (item.header) {
+        pixels = metrics.horizontalAdvance(QString::fromStdString(*item.header)) + 2 * textPad;
+    }
+    if (!item.isGroup) {
+        // numbers and dates in digits, the widest of a font's figures: a cut number reads as
+        // another one. A text keeps the width its format gives it and shows what fits.
+        const picture::Picture* picture = pictureOf(item.column);
+        if (picture != nullptr && picture->width() > 0 && picture->kind() != picture::Kind::String) {
+            const int shown = metrics.horizontalAdvance(QString(picture->width(), QLatin1Char('0')));
+            pixels = std::max(pixels, shown + 2 * textPad + m_units.toPixelsX(item.data.indent));
         }
     }
-    const auto overrides = [this, &numberWidths](int id) {
-        const auto found = m_widthOverrides.find(id);
-        if (found != m_widthOverrides.end()) {
-            return found->second;
+    if (pixels == 0) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(m_units.fromPixelsX(pixels + metrics.horizontalAdvance(QLatin1Char('0')))));
+}
+
+std::vector<PlacedItem> ListBox::placeItems() const {
+    // Columns take what they need; groups then as much as the columns under them and their
+    // own header, which takes one more pass per level of groups. A width the operator
+    // dragged is kept as it is.
+    std::map<int, int> widths;
+    for (const FormatItem* column : m_format.columns()) {
+        const int needed = neededWidth(*column);
+        if (needed > column->width) {
+            widths[column->id] = needed;
         }
-        const auto number = numberWidths.find(id);
-        return number == numberWidths.end() ? -1 : number->second;
+    }
+    const auto width = [this, &widths](int id) {
+        if (const auto dragged = m_widthOverrides.find(id); dragged != m_widthOverrides.end()) {
+            return dragged->second;
+        }
+        const auto found = widths.find(id);
+        return found == widths.end() ? -1 : found->second;
     };
+    std::vector<PlacedItem> placed = m_format.layout(width);
+    for (int pass = 0; pass <= m_format.groupHeaderRows() + 1; ++pass) {
+        bool widened = false;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const PlacedItem& group = placed[i];
+            if (!group.item->isGroup || m_widthOverrides.count(group.item->id) != 0) {
+                continue;
+            }
+            int right = group.x + neededWidth(*group.item);
+            // items are placed in the order of their ids, a group's own ones right after it
+            const int last = group.item->id + descendants(*group.item);
+            for (std::size_t j = i + 1; j < placed.size() && placed[j].item->id <= last; ++j) {
+                right = std::max(right, placed[j].x + placed[j].width);
+            }
+            if (right - group.x > group.width) {
+                widths[group.item->id] = right - group.x;
+                widened = true;
+            }
+        }
+        if (!widened) {
+            break;
+        }
+        placed = m_format.layout(width);
+    }
+    return placed;
+}
+
+void ListBox::relayout() {
+    m_units = DialogUnits(font());
     m_placed.clear();
     m_totalWidth = 0;
-    for (const PlacedItem& item : m_format.layout(overrides)) {
+    for (const PlacedItem& item : placeItems()) {
         Placed placed;
         placed.item = item;
         placed.x = m_units.toPixelsX(item.x);
@@ -254,6 +342,10 @@ void ListBox::relayout() {
                 upper.lastInColumn = false;
             }
         }
+    }
+    if (m_totalWidth != m_hintedWidth) {
+        m_hintedWidth = m_totalWidth;
+        updateGeometry(); // the window may now want another width
     }
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, m_totalWidth - viewport()->width()));
@@ -473,7 +565,14 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || borderAt(pos) >= 0 || pos.y() < headerHeight()) {
+    if (const int border = borderAt(pos); event->button() == Qt::LeftButton && border >= 0) {
+        // a double click on a border gives the column back the width that fits it
+        m_widthOverrides.erase(border);
+        saveWidths();
+        relayout();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || pos.y() < headerHeight()) {
         mousePressEvent(event);
         return;
     }
@@ -505,7 +604,9 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* /*event*/) {
-    m_resizing = -1;
+    if (std::exchange(m_resizing, -1) >= 0) {
+        saveWidths();
+    }
 }
 
 void ListBox::handleWheelDelta(int deltaY) {
@@ -531,6 +632,14 @@ bool ListBox::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ListBox::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (!m_widthsLoaded) {
+        loadWidths(); // by now the list is inside its window, which names it
+        relayout();
+    }
 }
 
 void ListBox::resizeEvent(QResizeEvent* event) {

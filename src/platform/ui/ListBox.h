@@ -70,6 +70,11 @@ public:
     int itemWidth(int itemId) const;
     // The x of an item's right border in the viewport, for dragging it.
     int rightBorderX(int itemId) const;
+    // Every column at its width, beside the scroll bar.
+    QSize sizeHint() const override;
+    // What the list's dragged widths are kept under: the object names from the list up to
+    // its window ("BrowseBase/BROWSE:1").
+    QString widthKey() const;
 
 Q_SIGNALS:
     void listEvent(const fund::ui::ListBoxEvent& event);
@@ -83,6 +88,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,10 +102,14 @@ private:
     };
 
     void report(const ListBoxEvent& event);
+    int neededWidth(const FormatItem& item) const;
+    std::vector<PlacedItem> placeItems() const;
     void relayout();
     void onScrollAction(int action);
     void onSliderReleased();
     void restoreThumb();
+    void loadWidths();
+    void saveWidths();
     int borderAt(const QPoint& viewportPos) const;
     QRect headerRect(const Placed& placed) const;
     void drawAligned(QPainter& painter, const QRect& rect, const Alignment& alignment,
@@ -111,8 +121,10 @@ private:
     DialogUnits m_units{QFont()};
     std::vector<std::optional<picture::Picture>> m_pictures; // per column
     std::vector<Placed> m_placed;
-    std::map<int, int> m_widthOverrides; // item id -> dialog units
+    std::map<int, int> m_widthOverrides; // item id -> dialog units, as the operator dragged them
+    bool m_widthsLoaded = false;
     int m_totalWidth = 0;
+    int m_hintedWidth = -1; // m_totalWidth when sizeHint() last changed
     const ListBoxModel* m_model = nullptr;
     std::set<int> m_alertKeys;
     int m_highlighted = 0;

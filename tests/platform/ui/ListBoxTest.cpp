@@ -1,16 +1,25 @@
 #include "platform/ui/ListBox.h"
 
 #include "TestApplication.h"
+#include "platform/ui/ColumnWidthStore.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBoxModel.h"
+#include "platform/ui/SettingsColumnWidths.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -316,6 +325,121 @@ TEST_F(ListBoxTest, DraggingABorderWidensTheColumn) {
     EXPECT_GT(m_box.itemWidth(0), 20);
     EXPECT_NEAR(m_box.rightBorderX(1) - before, 40, 3);
     EXPECT_TRUE(m_events.empty()); // a border drag is no selection
+}
+
+// The client list's narrow columns: one-letter flags under longer headers, a term beside a
+// payment, and a group given less than its stacked columns take.
+constexpr const char* narrowColumns = "8R|M~п~C@n1@"
+                                      "[28R|M~Кредит~C@n_7b@20R|M~Срок~C@n3@25R|M~1 взнос~C@n_6b@](30)|M~Взнос~C"
+                                      "[80L|M~Фамилия~C@s20@/80L|M~Имя~C@s20@](73)|M~Клиент~C"
+                                      "4R|M~Полож.~C@n1@";
+
+TEST_F(ListBoxTest, EveryColumnShowsItsHeaderAndItsWidestValueWithRoomBesideIt) {
+    ASSERT_TRUE(m_box.setFormat(narrowColumns));
+    const QFontMetrics metrics(m_box.font());
+    const int room = metrics.horizontalAdvance(QLatin1Char('0'));
+    struct Column {
+        int id;
+        int leftOf; // the item whose right border is this one's left, -1 for the first
+        const char* header;
+        int digits; // the widest value of its picture, 0 for text
+    };
+    // ids in the order written: 0 п, 1 the payment group, 2-4 its columns, 5 the client group,
+    // 6-7 its stacked names, 8 Полож.
+    for (const Column& c : {Column{0, -1, "п", 1}, Column{2, 0, "Кредит", 7}, Column{3, 2, "Срок", 3},
+                            Column{4, 3, "1 взнос", 6}, Column{1, 0, "Взнос", 0}, Column{5, 1, "Клиент", 0},
+                            Column{6, 1, "Фамилия", 0}, Column{8, 5, "Полож.", 1}}) {
+        SCOPED_TRACE(c.header);
+        const int left = c.leftOf < 0 ? 0 : m_box.rightBorderX(c.leftOf);
+        const int width = m_box.rightBorderX(c.id) - left;
+        EXPECT_GE(width, metrics.horizontalAdvance(QString::fromUtf8(c.header)) + room);
+        EXPECT_GE(width, metrics.horizontalAdvance(QString(c.digits, QLatin1Char('0'))) + room);
+    }
+    // a group reaches past its columns, so nothing after it lies over them
+    EXPECT_GE(m_box.rightBorderX(1), m_box.rightBorderX(4));
+    EXPECT_GE(m_box.rightBorderX(5), m_box.rightBorderX(6));
+    // and the list asks for room for all of them beside its scroll bar
+    EXPECT_GE(m_box.sizeHint().width(), m_box.rightBorderX(8) + m_box.verticalScrollBar()->sizeHint().width());
+}
+
+// A list inside a window of its own, as the list windows hold theirs.
+struct ListWindow {
+    ListWindow(const char* name, const char* format) {
+        window.setObjectName(QString::fromUtf8(name));
+        auto* layout = new QVBoxLayout(&window);
+        box = new ListBox(QStringLiteral("BROWSE:1"), &window);
+        box->setFormat(format);
+        layout->addWidget(box);
+        window.resize(500, 300);
+        window.show();
+    }
+    void dragBorder(int id, int by) {
+        const QPoint grip(box->rightBorderX(id), box->headerHeight() / 2);
+        QTest::mousePress(box->viewport(), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(box->viewport(), grip + QPoint(by, 0));
+        QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, grip + QPoint(by, 0));
+    }
+    QDialog window;
+    ListBox* box = nullptr;
+};
+
+TEST_F(ListBoxTest, DraggedWidthsComeBackInTheNextListOfTheSameWindowOnly) {
+    MemoryColumnWidths store;
+    setColumnWidthStore(&store);
+    int fitted = 0;
+    int dragged = 0;
+    {
+        ListWindow first("BrowseBase", twoColumns);
+        EXPECT_EQ(first.box->widthKey(), QStringLiteral("BrowseBase/BROWSE:1"));
+        fitted = first.box->itemWidth(1);
+        first.dragBorder(1, 60);
+        dragged = first.box->itemWidth(1);
+        ASSERT_GT(dragged, fitted);
+    }
+    EXPECT_EQ(ListWindow("BrowseBase", twoColumns).box->itemWidth(1), dragged);
+    EXPECT_EQ(ListWindow("BrowseRegion", twoColumns).box->itemWidth(1), fitted);
+    // widths kept for another layout of the list fit none of its columns
+    EXPECT_EQ(ListWindow("BrowseBase", "20C|M~№~@n4@56C|M~Другой~@n4@").box->itemWidth(1), fitted);
+    {
+        // a double click on the border fits the column again, and that is kept too
+        ListWindow again("BrowseBase", twoColumns);
+        const QPoint grip(again.box->rightBorderX(1), again.box->headerHeight() / 2);
+        QTest::mouseDClick(again.box->viewport(), Qt::LeftButton, {}, grip);
+        EXPECT_EQ(again.box->itemWidth(1), fitted);
+    }
+    EXPECT_EQ(ListWindow("BrowseBase", twoColumns).box->itemWidth(1), fitted);
+    setColumnWidthStore(nullptr);
+}
+
+TEST(SettingsColumnWidths, KeepWidthsPerListAndFormatInTheSettingsFile) {
+    testApp();
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("fund-tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("widths"));
+    {
+        SettingsColumnWidths store;
+        store.save(QStringLiteral("BrowseBase/BROWSE:1"), QStringLiteral("format A"), {{1, 90}, {4, 30}});
+        store.save(QStringLiteral("BrowseRegion/BROWSE:1"), QStringLiteral("format B"), {{0, 50}});
+    }
+    SettingsColumnWidths store; // as at the next start
+    EXPECT_EQ(store.load(QStringLiteral("BrowseBase/BROWSE:1"), QStringLiteral("format A")),
+              (std::map<int, int>{{1, 90}, {4, 30}}));
+    EXPECT_EQ(store.load(QStringLiteral("BrowseRegion/BROWSE:1"), QStringLiteral("format B")),
+              (std::map<int, int>{{0, 50}}));
+    EXPECT_TRUE(store.load(QStringLiteral("BrowseBase/BROWSE:1"), QStringLiteral("format B")).empty());
+    EXPECT_TRUE(store.load(QStringLiteral("BrowseNovoe/BROWSE:1"), QStringLiteral("format A")).empty());
+    {
+        // a hand-edited file: what is not a width is passed over
+        QSettings settings;
+        settings.setValue(QStringLiteral("columns/BrowseBase.BROWSE:1/widths"), QStringLiteral("1=90 x=3 2=-4 5=40"));
+    }
+    EXPECT_EQ(store.load(QStringLiteral("BrowseBase/BROWSE:1"), QStringLiteral("format A")),
+              (std::map<int, int>{{1, 90}, {5, 40}}));
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
 }
 
 // Every format of the windows paints, with rows, a highlight and a narrow window.
