@@ -16,7 +16,6 @@
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -54,11 +53,11 @@ bool printReport(const std::vector<std::string>& names, const QString& title) {
     // the job's name in the print queue, and the title of a PDF printed to a file
     printer.setDocName(title);
     printer.setCreator(report::documentCreator());
-    if (!report::printerReady(printer) && !report::ChoosePrinter(QApplication::activeWindow())) {
+    if (!report::printerReady(printer) && !report::ChoosePrinter(ui::MessageOwnerScope::current())) {
         return false;
     }
     while (!report::printPages(printer, names)) {
-        if (!offerAnotherPrinter() || !report::ChoosePrinter(QApplication::activeWindow())) {
+        if (!offerAnotherPrinter() || !report::ChoosePrinter(ui::MessageOwnerScope::current())) {
             return false;
         }
     }

@@ -309,7 +309,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void MainFrame::setupPrinter() {
-    report::ChoosePrinter(this);
+    report::OpenPrinterSetup(this);
 }
 
 // Lines the icons of minimised windows up along the bottom of the frame.

@@ -190,9 +190,17 @@ std::vector<std::function<void(MainFrame&)>> script() {
         [](MainFrame& f) { closeChildren(f); },
 
         [](MainFrame& f) { later([&f] { f.findChild<QAction*>(QStringLiteral("Item-2"))->trigger(); }); },
-        [](MainFrame& f) { grab(QStringLiteral("guide-printer-setup.png"), onScreen(front(f))); },
-        [](MainFrame& f) {
-            if (auto* dialog = qobject_cast<QDialog*>(front(f))) {
+        // the printer setup blocks no window: it is found by its name
+        [](MainFrame&) {
+            if (QWidget* setup = topLevel("PRINTERSETUP")) {
+                grab(QStringLiteral("guide-printer-setup.png"), onScreen(setup));
+            } else {
+                std::fprintf(stderr, "no printer setup\n");
+                failed = true;
+            }
+        },
+        [](MainFrame&) {
+            if (auto* dialog = qobject_cast<QDialog*>(topLevel("PRINTERSETUP"))) {
                 dialog->reject();
             }
         },

@@ -3,11 +3,13 @@
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "messages/Messages.h"
+#include "platform/report/PrinterSetup.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ScriptedDesktopDragSetting.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowModal.h"
 #include "shell/Startup.h"
 #include "shell/Windows.h"
 #include "store/ThreadState.h"
@@ -139,6 +141,56 @@ TEST(MainFrame, EachChoiceOpensAnIndependentWindowWithItsOwnState) {
     QMenu* windowMenu = frame.menuBar()->actions()[4]->menu();
     Q_EMIT windowMenu->aboutToShow();
     EXPECT_EQ(windowMenu->actions().size(), 3 + 1 + 2);
+    frame.mdiArea()->closeAllSubWindows();
+}
+
+std::vector<QDialog*> printerSetups() {
+    std::vector<QDialog*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("PRINTERSETUP") && w->isVisible()) {
+            found.push_back(qobject_cast<QDialog*>(w));
+        }
+    }
+    return found;
+}
+
+// The frame's printer setup holds no window; the choice printing asks for holds the printing
+// window only.
+TEST(MainFrame, PrinterSetupHoldsNoWindowAndPrintingsChoiceOnlyItsOwn) {
+    app();
+    fund::testing::TempDir dir;
+    MainFrame frame(dir.path());
+    frame.setWindowFactory(FrameItem::Base, recordingWindow);
+    frame.show();
+    QWidget* one = frame.startWindow(FrameItem::Base)->widget();
+    QWidget* two = frame.startWindow(FrameItem::Base)->widget();
+    QAction* setup = frame.findChild<QAction*>(QStringLiteral("Item-2"));
+    setup->trigger();
+    setup->trigger(); // the open one comes to the front
+    QApplication::processEvents();
+    ASSERT_EQ(printerSetups().size(), 1u);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(ui::WindowModal::blocked(one));
+    EXPECT_FALSE(ui::WindowModal::blocked(two));
+    printerSetups()[0]->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(printerSetups().empty());
+
+    bool oneBlocked = false;
+    bool twoBlocked = true;
+    bool applicationModal = true;
+    QTimer::singleShot(0, &frame, [&] {
+        oneBlocked = ui::WindowModal::blocked(one);
+        twoBlocked = ui::WindowModal::blocked(two);
+        applicationModal = QApplication::activeModalWidget() != nullptr;
+        for (QDialog* dialog : printerSetups()) {
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(report::ChoosePrinter(one));
+    EXPECT_TRUE(oneBlocked);
+    EXPECT_FALSE(twoBlocked);
+    EXPECT_FALSE(applicationModal);
     frame.mdiArea()->closeAllSubWindows();
 }
 
