@@ -16,6 +16,7 @@
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace fund::results {
 namespace {
@@ -129,7 +130,10 @@ void UpdateBaseVariants::build() {
         *this, [this] { closeWindow(); });
 
     m_delete->raise(); // over the sheet
-    resize(ui::DialogUnits::of(this).toPixels(designed));
+    // the designed size, widened until the list shows all its columns
+    const ui::DialogUnits units = ui::DialogUnits::of(this);
+    const double missing = units.fromPixelsX(m_sheet->sizeHint().width()) - sheetAt.width();
+    resize(units.toPixels(QSize(designed.width() + std::max(0, static_cast<int>(std::ceil(missing))), designed.height())));
     placeControls();
 }
 
