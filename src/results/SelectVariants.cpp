@@ -86,6 +86,9 @@ void SelectVariants::build() {
     m_state.scope.bindField(RangeName, m_rangeNumber);
     addPanes(buttons);
     connectOwnButtons();
+    // the controls stand where the design puts them: the window is never smaller than that,
+    // so tiling or cascading the frame's windows leaves them all inside it
+    setMinimumSize(ui::DialogUnits::of(this).toPixels(designed));
     resize(openingSize());
     placeControls();
 }

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -281,9 +282,23 @@ TEST(Startup, EveryWindowOpensWholeInsideTheFrame) {
                     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << list->widthKey().toStdString();
                 }
             }
-            window->close();
-            QApplication::processEvents();
         }
+        // arranged, no window shrinks so far that a control of it falls outside it
+        for (const bool tile : {true, false}) {
+            tile ? frame.tileWindows() : frame.cascadeWindows();
+            QApplication::processEvents();
+            for (QMdiSubWindow* window : frame.mdiArea()->subWindowList()) {
+                const QWidget* child = window->widget();
+                for (const QPushButton* button : child->findChildren<QPushButton*>()) {
+                    if (button->isVisibleTo(child)) {
+                        EXPECT_TRUE(child->rect().contains(QRect(button->mapTo(child, QPoint(0, 0)), button->size())))
+                            << child->objectName().toStdString() << " " << button->text().toStdString()
+                            << (tile ? " tiled" : " cascaded");
+                    }
+                }
+            }
+        }
+        frame.mdiArea()->closeAllSubWindows();
         QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
     };
     EXPECT_EQ(shell::RunProgram(app(), options), 0);
