@@ -7,7 +7,9 @@
 #include "queue/MatchingRun.h"
 #include "store/ThreadState.h"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fund::chains {
@@ -29,20 +31,39 @@ Housing housing(std::uint8_t rooms, std::uint8_t floor, std::string_view distric
     return {rooms, floor, std::string(queue::comparedDistrict(district))};
 }
 
-bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input,
-               std::vector<Base>& records) {
+// The fields of the queue order: clients equal in all of them stand in the order of their
+// numbers, whatever order their records were added in.
+auto queueKey(const Base& c) {
+    return std::make_tuple(c.KREDIT.units(), c.SKREDIT.units(), c.DATA.dayNumber(), c.SOCIAL, c.SD);
+}
+
+// Positions from `first` on for a run of records equal in the queue order, by number.
+void placeEqualRun(std::vector<Base>& run, std::int64_t first, PlanInput& input, std::vector<Base>& records) {
+    std::sort(run.begin(), run.end(), [](const Base& a, const Base& b) { return a.NUM.units() < b.NUM.units(); });
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const Candidate c = candidateOf(run[i], first + static_cast<std::int64_t>(i));
+        if (takesNewHousing(c) || waits(c)) {
+            input.clients.push_back(c);
+            records.push_back(run[i]);
+        }
+    }
+    run.clear();
+}
+
+bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input, std::vector<Base>& records) {
     driver::File& base = state.file(FileId::Base);
     run.scanQuickly(base);
     base.setKeyOrder(Base::PODBOR_KEY);
-    std::int64_t position = 0;
+    std::int64_t read = 0;
+    std::vector<Base> equal;
     while (run.next(base)) {
-        ++position;
-        const Base& c = state.BAS;
-        if (takesNewHousing(candidateOf(c, position)) || waits(candidateOf(c, position))) {
-            input.clients.push_back(candidateOf(c, position));
-            records.push_back(c);
+        ++read;
+        if (!equal.empty() && queueKey(equal.front()) != queueKey(state.BAS)) {
+            placeEqualRun(equal, read - static_cast<std::int64_t>(equal.size()), input, records);
         }
+        equal.push_back(state.BAS);
     }
+    placeEqualRun(equal, read + 1 - static_cast<std::int64_t>(equal.size()), input, records);
     return !run.readFailed();
 }
 

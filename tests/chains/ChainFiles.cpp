@@ -16,13 +16,15 @@ void added(store::ThreadState& state) {
     }
 }
 
-// Queued by credit `num`, wanting rooms/floor in "Центр", handing over rooms on floor 1
+} // namespace
+
+// Queued by credit `credit` (0: `num` thousands), wanting rooms/floor in "Центр", handing over rooms on floor 1
 // there (0 rooms: nothing).
-void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms) {
+void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms, int credit) {
     store::Base& c = state.BAS;
     c.clear();
     c.NUM = num;
-    c.KREDIT = num * 1000;
+    c.KREDIT = credit != 0 ? credit : num * 1000;
     c.NOW = static_cast<std::uint8_t>(now);
     c.KOLKOM = static_cast<std::uint8_t>(rooms);
     c.ETAG = static_cast<std::uint8_t>(floor);
@@ -49,8 +51,6 @@ void addBuilding(store::ThreadState& state, const char* name, int floor, int roo
     state.file(FileId::Novoe).add();
     added(state);
 }
-
-} // namespace
 
 void addChainQueue(store::ThreadState& state) {
     addBuilding(state, "Дом А", 5, 3, 0);

@@ -10,6 +10,11 @@ class ThreadState;
 namespace fund::testing {
 
 // `state` must have Base and Novoe open.
+// A client in "Центр" queued by `credit` (0: `num` thousands), wanting rooms on `floor`,
+// handing over `handedRooms` on floor 1 there (0: nothing).
+void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms, int credit = 0);
+// A building in "Центр" with `free` apartments of `rooms` on `floor`.
+void addBuilding(store::ThreadState& state, const char* name, int floor, int rooms, int free);
 void addChainQueue(store::ThreadState& state);
 // Client `num` now wants another floor.
 void moveWish(store::ThreadState& state, int num);

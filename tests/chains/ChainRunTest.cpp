@@ -109,5 +109,16 @@ TEST_F(ChainRun, ALinkIsOutdatedWhenItsClientChangesAndBookedWhenItsApartmentIsT
     EXPECT_EQ(figures.outdated, 2);
 }
 
+// Clients equal in the queue order stand by their numbers, whatever order their records
+// were added in: the lower number takes the one apartment both want.
+TEST_F(ChainRun, EqualPlacesInTheQueueGoByClientNumber) {
+    testing::addBuilding(state(), "Дом", 5, 3, 1);
+    testing::addClient(state(), 9, 1, 3, 5, 0, 5000);
+    testing::addClient(state(), 3, 1, 3, 5, 0, 5000);
+    testing::addClient(state(), 1, 1, 3, 5, 0, 6000); // later in the queue
+    ASSERT_EQ(PlanChainMoves(state(), {}), 0);
+    EXPECT_EQ(links(), (std::vector<std::string>{"1.1 3<-0->0 Дом"}));
+}
+
 } // namespace
 } // namespace fund::chains
