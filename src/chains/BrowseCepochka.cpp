@@ -6,6 +6,7 @@
 #include "platform/i18n/Tr.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/PushButton.h"
 #include "results/Booking.h"
 #include "results/ClientChoice.h"
@@ -67,15 +68,18 @@ QString figuresText(const PlanFigures& f) {
     if (!f.stored) {
         return QStringLiteral("План еще не составлен: задайте ограничения и нажмите «Составить план».");
     }
-    QString text = QStringLiteral("Размещено клиентов: %1 (без ограничений: %2). Новых квартир: %3. "
-                                  "Остается фонду: %4. Кольца до %5 клиентов, цепочки до %6 ходов; план от %7.")
+    QString text = QStringLiteral("Размещено клиентов: %1 (без ограничений: %2), цепочек: %8, колец: %9. "
+                                  "Новых квартир: %3. Остается фонду: %4. Кольца до %5 клиентов, цепочки до %6 "
+                                  "ходов; план от %7.")
                        .arg(f.housed)
                        .arg(f.unlimited)
                        .arg(f.newApartments)
                        .arg(f.leftToFund)
                        .arg(f.limits.ringClients)
                        .arg(f.limits.chainMoves)
-                       .arg(dayText(f.day));
+                       .arg(dayText(f.day))
+                       .arg(f.chains)
+                       .arg(f.rings);
     if (f.booked > 0) {
         text += QStringLiteral(" Забронировано новых квартир: %1.").arg(f.booked);
     }
@@ -217,6 +221,17 @@ engines::BrowseWindowDeclaration BrowseCepochkaDeclaration() {
             shown->figures->setText(figuresText(shown->last));
         }
         return read;
+    };
+    // a saved list carries the plan's figures after its links
+    declaration.definition.savedSummary = [shown](store::ThreadState& state) {
+        std::vector<std::pair<std::string, picture::Value>> lines;
+        if (readPlanFigures(state, shown->last) && shown->last.stored) {
+            for (const FigureLine& l : figureLines(shown->last)) {
+                lines.emplace_back(l.caption, l.date ? picture::Value(dates::Date::fromDayNumber(static_cast<std::int32_t>(l.value)))
+                                                     : picture::Value(numbers::Decimal(l.value)));
+            }
+        }
+        return lines;
     };
     declaration.label = QStringLiteral("BrowseCepochka");
     declaration.caption = QStringLiteral("Цепочки");

@@ -209,6 +209,9 @@ bool readPlanFigures(store::ThreadState& state, PlanFigures& figures) {
             continue;
         }
         ++figures.housed;
+        if (l.STEP == 1) {
+            ++(l.RING == 1 ? figures.rings : figures.chains);
+        }
         figures.newApartments += l.FROMNUM.isZero() ? 1 : 0;
         figures.leftToFund += l.RING == 0 && l.TONUM.isZero() && l.SD == 1 ? 1 : 0;
         state.CEP = l;
@@ -219,6 +222,22 @@ bool readPlanFigures(store::ThreadState& state, PlanFigures& figures) {
     state.BAS = client;
     state.CEP = link;
     return read;
+}
+
+std::vector<FigureLine> figureLines(const PlanFigures& f) {
+    return {
+        {"Размещено клиентов", "HOUSED", f.housed, "@n6"},
+        {"Без ограничений было бы размещено", "UNLIMITED", f.unlimited, "@n6"},
+        {"Цепочек", "CHAINS", f.chains, "@n6"},
+        {"Колец", "RINGS", f.rings, "@n6"},
+        {"Новых квартир", "NEW", f.newApartments, "@n6"},
+        {"Остается фонду квартир", "LEFT", f.leftToFund, "@n6"},
+        {"Кольца до (клиентов)", "RINGLIMIT", f.limits.ringClients, "@n2"},
+        {"Цепочки до (ходов)", "MOVELIMIT", f.limits.chainMoves, "@n2"},
+        {"План от", "DAY", f.day, "@d6.", true},
+        {"Забронировано новых квартир", "BOOKED", f.booked, "@n6"},
+        {"Устарели звенья", "OUTDATED", f.outdated, "@n6"},
+    };
 }
 
 int PlanChainMoves(store::ThreadState& state, const Limits& limits) {

@@ -7,6 +7,9 @@
 
 #include "chains/ChainInput.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace fund::store {
 class ThreadState;
 struct Base;
@@ -34,6 +37,8 @@ LinkState linkState(const store::Cepochka& link, const store::Base* client);
 struct PlanFigures {
     bool stored = false; // a plan has been made
     int housed = 0;
+    int chains = 0; // chains from a new apartment
+    int rings = 0;
     int newApartments = 0;
     int leftToFund = 0;
     int unlimited = 0;
@@ -42,6 +47,18 @@ struct PlanFigures {
     int outdated = 0;     // links whose client changed since
     int booked = 0;       // chains whose new apartment has been booked
 };
+// The plan's figures one by one as the saved list and the printed list give them: the
+// caption, the name the printed list knows the value by (PLAN:<name>), the value (a day
+// number for the date), and its display picture.
+struct FigureLine {
+    const char* caption;
+    const char* name;
+    std::int64_t value;
+    const char* picture;
+    bool date = false;
+};
+std::vector<FigureLine> figureLines(const PlanFigures& figures);
+
 // Reads the whole plan and each planned client; the caller's Base and Cepochka buffers
 // are kept. Needs Cepochka and Base open; false when reading failed.
 bool readPlanFigures(store::ThreadState& state, PlanFigures& figures);

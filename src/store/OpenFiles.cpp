@@ -97,7 +97,7 @@ std::span<const FileId> filesOf(Procedure procedure) {
     static constexpr F zhurnal[] = {F::Zhurnal};
     // the plan, the clients it is checked against, and what booking a new apartment writes
     static constexpr F browseCepochka[] = {F::Cepochka, F::Base, F::Novoe, F::Variant};
-    static constexpr F cepochka[] = {F::Cepochka};
+    static constexpr F cepochka[] = {F::Cepochka, F::Base};
     switch (procedure) {
     case Procedure::BrowseBase:
         return browseBase;

@@ -1,6 +1,8 @@
 #include "ChainFiles.h"
 #include "QtTestApp.h"
+#include "ReportFixture.h"
 #include "TempDir.h"
+#include "office/FileChooser.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
@@ -9,12 +11,15 @@
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <regex>
 
 using namespace fund;
 
@@ -115,6 +120,37 @@ TEST_F(ChainWindow, ALimitOfNoRingsLeavesTheRingOutAndAChangedClientShowsAsOutda
     QTest::keyClick(list, Qt::Key_Down);
     settle();
     EXPECT_EQ(text(chains, "LINKSTATE"), QString());
+}
+
+// The plan saved to a file and printed carries its figures, not only its links.
+TEST_F(ChainWindow, TheSavedAndThePrintedListGiveThePlansFigures) {
+    ASSERT_NE(frame->startWindow(shell::FrameItem::Chains), nullptr);
+    settle();
+    QWidget* chains = chainsWindow();
+    ASSERT_NE(chains, nullptr);
+    click(chains, "PLAN");
+
+    office::ScriptedFiles files;
+    const std::filesystem::path saved = dir.path() / "plan.csv";
+    files.answer(QString::fromStdString(saved.string()));
+    frame->findChild<QAction*>(QStringLiteral("ItemSaveList"))->trigger();
+    settle();
+    const std::string csv = fund::testing::readBytes(saved);
+    EXPECT_NE(csv.find("\r\n1;1;;1;Клиент1;;Дом Б;3;5;Центр;1;1;Центр;2\r\n"), std::string::npos) << csv;
+    for (const char* line : {"Размещено клиентов;5\r\n", "Цепочек;1\r\n", "Колец;1\r\n", "Новых квартир;1\r\n",
+                             "Остается фонду квартир;0\r\n", "Кольца до (клиентов);3\r\n"}) {
+        EXPECT_NE(csv.find(line), std::string::npos) << line << " in\n" << csv;
+    }
+
+    fund::testing::PreviewWatcher preview;
+    preview.arm(fund::testing::PreviewWatcher::Answer::Exit);
+    click(chains, "PRINTLIST");
+    ASSERT_EQ(preview.previews(), 1);
+    const std::string pages = preview.allPages();
+    for (const char* figure : {"Размещено клиентов: +5", "Цепочек: +1", "Колец: +1", "Новых квартир: +1",
+                               "Остается фонду квартир: +0", "Цепочки до \\(ходов\\): +4"}) {
+        EXPECT_TRUE(std::regex_search(pages, std::regex(figure))) << figure << " in\n" << pages;
+    }
 }
 
 } // namespace
