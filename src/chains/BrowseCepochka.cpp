@@ -4,9 +4,9 @@
 #include "chains/ChainsReport.h"
 #include "engines/BrowseEngine.h"
 #include "platform/i18n/Tr.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
-#include "platform/picture/Picture.h"
 #include "platform/ui/PushButton.h"
 #include "results/Booking.h"
 #include "results/ClientChoice.h"
@@ -61,25 +61,29 @@ std::string format() {
 
 QString dayText(std::int32_t day) {
     const auto ymd = dates::Date::fromDayNumber(day).ymd();
-    return QStringLiteral("%1.%2.%3").arg(ymd.day, 2, 10, QLatin1Char('0')).arg(ymd.month, 2, 10, QLatin1Char('0')).arg(ymd.year);
+    return QStringLiteral("%1.%2.%3")
+        .arg(ymd.day, 2, 10, QLatin1Char('0'))
+        .arg(ymd.month, 2, 10, QLatin1Char('0'))
+        .arg(ymd.year);
 }
 
 QString figuresText(const PlanFigures& f) {
     if (!f.stored) {
         return QStringLiteral("План еще не составлен: задайте ограничения и нажмите «Составить план».");
     }
-    QString text = QStringLiteral("Размещено клиентов: %1 (без ограничений: %2), цепочек: %8, колец: %9. "
-                                  "Новых квартир: %3. Остается фонду: %4. Кольца до %5 клиентов, цепочки до %6 "
-                                  "ходов; план от %7.")
-                       .arg(f.housed)
-                       .arg(f.unlimited)
-                       .arg(f.newApartments)
-                       .arg(f.leftToFund)
-                       .arg(f.limits.ringClients)
-                       .arg(f.limits.chainMoves)
-                       .arg(dayText(f.day))
-                       .arg(f.chains)
-                       .arg(f.rings);
+    QString text =
+        QStringLiteral("Размещено клиентов: %1 (без ограничений: %2), цепочек: %8, колец: %9. "
+                       "Новых квартир: %3. Остается фонду: %4. Кольца до %5 клиентов, цепочки до %6 "
+                       "ходов; план от %7.")
+            .arg(f.housed)
+            .arg(f.unlimited)
+            .arg(f.newApartments)
+            .arg(f.leftToFund)
+            .arg(f.limits.ringClients)
+            .arg(f.limits.chainMoves)
+            .arg(dayText(f.day))
+            .arg(f.chains)
+            .arg(f.rings);
     if (f.booked > 0) {
         text += QStringLiteral(" Забронировано новых квартир: %1.").arg(f.booked);
     }
@@ -92,9 +96,12 @@ QString figuresText(const PlanFigures& f) {
 
 QString linkText(LinkState state) {
     switch (state) {
-    case LinkState::Current: return {};
-    case LinkState::Booked: return QStringLiteral("Новая квартира этой цепочки забронирована.");
-    case LinkState::Outdated: return QStringLiteral("Устарело: данные клиента изменились после составления плана.");
+    case LinkState::Current:
+        return {};
+    case LinkState::Booked:
+        return QStringLiteral("Новая квартира этой цепочки забронирована.");
+    case LinkState::Outdated:
+        return QStringLiteral("Устарело: данные клиента изменились после составления плана.");
     }
     return {};
 }
@@ -189,10 +196,10 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
 
     auto* limits = new QHBoxLayout;
     const Limits defaults;
-    shown->rings = limitBox(window, *limits, QStringLiteral("RINGLIMIT"), QStringLiteral("Кольца до (клиентов):"),
-                            defaults.ringClients);
-    shown->moves = limitBox(window, *limits, QStringLiteral("CHAINLIMIT"), QStringLiteral("Цепочки до (ходов):"),
-                            defaults.chainMoves);
+    shown->rings = limitBox(window, *limits, QStringLiteral("RINGLIMIT"),
+                            QStringLiteral("Кольца до (клиентов):"), defaults.ringClients);
+    shown->moves = limitBox(window, *limits, QStringLiteral("CHAINLIMIT"),
+                            QStringLiteral("Цепочки до (ходов):"), defaults.chainMoves);
     limits->addStretch(1);
     addButton(window, *limits, QStringLiteral("PLAN"), QStringLiteral("Составить план"),
               [&window, shown] { plan(window, *shown); });
@@ -214,7 +221,9 @@ engines::BrowseWindowDeclaration BrowseCepochkaDeclaration() {
     declaration.definition.displayFields = displayFields();
     declaration.definition.menu = engines::MenuLanguage::None;
     // the plan is made, not edited: the form refuses every request
-    declaration.definition.form = [](store::ThreadState& state) { state.CallResponse = store::RequestCancelled; };
+    declaration.definition.form = [](store::ThreadState& state) {
+        state.CallResponse = store::RequestCancelled;
+    };
     declaration.definition.totalsPass = [shown](store::ThreadState& state, int) {
         const bool read = readPlanFigures(state, shown->last);
         if (shown->figures) {
@@ -227,7 +236,8 @@ engines::BrowseWindowDeclaration BrowseCepochkaDeclaration() {
         std::vector<std::pair<std::string, picture::Value>> lines;
         if (readPlanFigures(state, shown->last) && shown->last.stored) {
             for (const FigureLine& l : figureLines(shown->last)) {
-                lines.emplace_back(l.caption, l.date ? picture::Value(dates::Date::fromDayNumber(static_cast<std::int32_t>(l.value)))
+                lines.emplace_back(l.caption, l.date ? picture::Value(dates::Date::fromDayNumber(
+                                                           static_cast<std::int32_t>(l.value)))
                                                      : picture::Value(numbers::Decimal(l.value)));
             }
         }
@@ -245,7 +255,9 @@ engines::BrowseWindowDeclaration BrowseCepochkaDeclaration() {
         addControls(window, layout, shown);
     };
     // the highlighted link's state follows the highlight
-    declaration.definition.afterNewSelection = [shown](store::ThreadState& state) { showLink(state, *shown); };
+    declaration.definition.afterNewSelection = [shown](store::ThreadState& state) {
+        showLink(state, *shown);
+    };
     declaration.size = QSize(560, 300);
     return declaration;
 }

@@ -39,7 +39,8 @@ auto queueKey(const Base& c) {
 
 // Positions from `first` on for a run of records equal in the queue order, by number.
 void placeEqualRun(std::vector<Base>& run, std::int64_t first, PlanInput& input, std::vector<Base>& records) {
-    std::sort(run.begin(), run.end(), [](const Base& a, const Base& b) { return a.NUM.units() < b.NUM.units(); });
+    std::sort(run.begin(), run.end(),
+              [](const Base& a, const Base& b) { return a.NUM.units() < b.NUM.units(); });
     for (std::size_t i = 0; i < run.size(); ++i) {
         const Candidate c = candidateOf(run[i], first + static_cast<std::int64_t>(i));
         if (takesNewHousing(c) || waits(c)) {
@@ -50,7 +51,8 @@ void placeEqualRun(std::vector<Base>& run, std::int64_t first, PlanInput& input,
     run.clear();
 }
 
-bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input, std::vector<Base>& records) {
+bool readQueue(queue::MatchingRun& run, store::ThreadState& state, PlanInput& input,
+               std::vector<Base>& records) {
     driver::File& base = state.file(FileId::Base);
     run.scanQuickly(base);
     base.setKeyOrder(Base::PODBOR_KEY);

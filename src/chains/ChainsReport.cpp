@@ -33,7 +33,8 @@ Control number(const char* name, const char* picture, double x) {
 std::string figuresText() {
     std::string text;
     for (const FigureLine& l : figureLines(PlanFigures{})) {
-        text += std::string(text.empty() ? "" : ". ") + l.caption + ": {PLAN:" + l.name + "|" + l.picture + "}";
+        text +=
+            std::string(text.empty() ? "" : ". ") + l.caption + ": {PLAN:" + l.name + "|" + l.picture + "}";
     }
     return text + ".";
 }
@@ -48,27 +49,29 @@ reports::ReportDefinition chainsReport() {
     layout.header.controls = {
         Control::constant("Список цепочек", {54, 1, 150, 6}, Font{"Arial Cyr", 12, true}, true),
         Control::paragraph(figuresText(), {0, 8, 259, 9}, Font{"Arial Cyr", 9, false}),
-        caption("№", 1, 24),        caption("Зв.", 12, 24),       caption("Клиент", 22, 24),
-        caption("Получает от", 72, 19), caption("клиента", 72, 24), caption("Новый дом", 92, 24),
-        caption("Ком", 136, 24),    caption("Этаж", 146, 24),     caption("Район", 158, 24),
-        caption("Сдает: ком", 196, 24), caption("этаж", 216, 24), caption("кому", 228, 24),
+        caption("№", 1, 24),
+        caption("Зв.", 12, 24),
+        caption("Клиент", 22, 24),
+        caption("Получает от", 72, 19),
+        caption("клиента", 72, 24),
+        caption("Новый дом", 92, 24),
+        caption("Ком", 136, 24),
+        caption("Этаж", 146, 24),
+        caption("Район", 158, 24),
+        caption("Сдает: ком", 196, 24),
+        caption("этаж", 216, 24),
+        caption("кому", 228, 24),
         Control::line(0, 31, 259, 0),
     };
     layout.body = {25, 52, 259, 150};
     layout.detail.rect = {0, 0, 259, 6};
     layout.detail.controls = {
-        number("CEP:N", "@n4", 1),
-        number("CEP:STEP", "@n3", 12),
-        number("CEP:NUM", "@n4", 22),
-        text("CEP:NOM", "@s20", 34, 36),
-        number("CEP:FROMNUM", "@n4b", 74),
-        text("CEP:NASVANIE", "@s20", 92, 42),
-        number("CEP:KOLKOM", "@n1", 138),
-        number("CEP:ETAG", "@n2", 148),
-        text("CEP:REGION", "@s20", 158, 36),
-        number("CEP:SDKOLKOM", "@n1b", 200),
-        number("CEP:SDETAG", "@n2b", 216),
-        number("CEP:TONUM", "@n4b", 228),
+        number("CEP:N", "@n4", 1),           number("CEP:STEP", "@n3", 12),
+        number("CEP:NUM", "@n4", 22),        text("CEP:NOM", "@s20", 34, 36),
+        number("CEP:FROMNUM", "@n4b", 74),   text("CEP:NASVANIE", "@s20", 92, 42),
+        number("CEP:KOLKOM", "@n1", 138),    number("CEP:ETAG", "@n2", 148),
+        text("CEP:REGION", "@s20", 158, 36), number("CEP:SDKOLKOM", "@n1b", 200),
+        number("CEP:SDETAG", "@n2b", 216),   number("CEP:TONUM", "@n4b", 228),
     };
     layout.footer.rect = {25, 205, 259, 5};
     layout.footer.controls = {Control::pageCounter("pСтр <<<#p", {131, 1, 17, 3}, Font{"Arial", 8, false})};

@@ -18,9 +18,10 @@ void added(store::ThreadState& state) {
 
 } // namespace
 
-// Queued by credit `credit` (0: `num` thousands), wanting rooms/floor in "Центр", handing over rooms on floor 1
-// there (0 rooms: nothing).
-void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms, int credit) {
+// Queued by credit `credit` (0: `num` thousands), wanting rooms/floor in "Центр", handing over rooms on floor
+// 1 there (0 rooms: nothing).
+void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms,
+               int credit) {
     store::Base& c = state.BAS;
     c.clear();
     c.NUM = num;

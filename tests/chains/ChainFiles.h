@@ -12,7 +12,8 @@ namespace fund::testing {
 // `state` must have Base and Novoe open.
 // A client in "Центр" queued by `credit` (0: `num` thousands), wanting rooms on `floor`,
 // handing over `handedRooms` on floor 1 there (0: nothing).
-void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms, int credit = 0);
+void addClient(store::ThreadState& state, int num, int now, int rooms, int floor, int handedRooms,
+               int credit = 0);
 // A building in "Центр" with `free` apartments of `rooms` on `floor`.
 void addBuilding(store::ThreadState& state, const char* name, int floor, int rooms, int free);
 void addChainQueue(store::ThreadState& state);

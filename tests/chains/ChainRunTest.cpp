@@ -9,7 +9,6 @@
 #include "store/ThreadState.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

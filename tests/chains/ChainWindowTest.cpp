@@ -18,7 +18,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
-
 #include <regex>
 
 using namespace fund;
@@ -87,7 +86,8 @@ TEST_F(ChainWindow, TheClientListButtonOpensItAndAPlanShowsItsFiguresAndBooksThe
     EXPECT_TRUE(text(chains, "FIGURES").contains(QStringLiteral("еще не составлен")));
 
     click(chains, "PLAN");
-    EXPECT_TRUE(text(chains, "FIGURES").contains(QStringLiteral("Размещено клиентов: 5 (без ограничений: 5)")))
+    EXPECT_TRUE(
+        text(chains, "FIGURES").contains(QStringLiteral("Размещено клиентов: 5 (без ограничений: 5)")))
         << text(chains, "FIGURES").toStdString();
     EXPECT_EQ(text(chains, "LINKSTATE"), QString()); // the first link, as planned
 
@@ -105,7 +105,8 @@ TEST_F(ChainWindow, ALimitOfNoRingsLeavesTheRingOutAndAChangedClientShowsAsOutda
     ASSERT_NE(chains, nullptr);
     chains->findChild<QSpinBox*>(QStringLiteral("RINGLIMIT"))->setValue(0);
     click(chains, "PLAN");
-    EXPECT_TRUE(text(chains, "FIGURES").contains(QStringLiteral("Размещено клиентов: 3 (без ограничений: 5)")))
+    EXPECT_TRUE(
+        text(chains, "FIGURES").contains(QStringLiteral("Размещено клиентов: 3 (без ограничений: 5)")))
         << text(chains, "FIGURES").toStdString();
     {
         store::ThreadState other(dir.path());
@@ -116,7 +117,8 @@ TEST_F(ChainWindow, ALimitOfNoRingsLeavesTheRingOutAndAChangedClientShowsAsOutda
     ASSERT_NE(list, nullptr);
     QTest::keyClick(list, Qt::Key_Down); // the second link: client 2
     settle();
-    EXPECT_TRUE(text(chains, "LINKSTATE").contains(QStringLiteral("Устарело"))) << text(chains, "LINKSTATE").toStdString();
+    EXPECT_TRUE(text(chains, "LINKSTATE").contains(QStringLiteral("Устарело")))
+        << text(chains, "LINKSTATE").toStdString();
     QTest::keyClick(list, Qt::Key_Down);
     settle();
     EXPECT_EQ(text(chains, "LINKSTATE"), QString());
@@ -137,8 +139,9 @@ TEST_F(ChainWindow, TheSavedAndThePrintedListGiveThePlansFigures) {
     settle();
     const std::string csv = fund::testing::readBytes(saved);
     EXPECT_NE(csv.find("\r\n1;1;;1;Клиент1;;Дом Б;3;5;Центр;1;1;Центр;2\r\n"), std::string::npos) << csv;
-    for (const char* line : {"Размещено клиентов;5\r\n", "Цепочек;1\r\n", "Колец;1\r\n", "Новых квартир;1\r\n",
-                             "Остается фонду квартир;0\r\n", "Кольца до (клиентов);3\r\n"}) {
+    for (const char* line :
+         {"Размещено клиентов;5\r\n", "Цепочек;1\r\n", "Колец;1\r\n", "Новых квартир;1\r\n",
+          "Остается фонду квартир;0\r\n", "Кольца до (клиентов);3\r\n"}) {
         EXPECT_NE(csv.find(line), std::string::npos) << line << " in\n" << csv;
     }
 
