@@ -2,6 +2,9 @@
 //  1. 100,000 clients (99,999, the most BAS:NUM numbers) planned in under 5 seconds, with
 //     the default limits and without limits;
 //  2. from 10,000 to 99,999 clients a plan takes less than 15x longer.
+// The plan within the default limits is still far from them: it is timed at 1,000, 3,000 and
+// 10,000 clients (10,000 takes minutes; 99,999 does not finish), and the figure printed for
+// it is its growth from 1,000 to 10,000.
 
 #include "chains/ChainPlanner.h"
 
@@ -21,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // one to four rooms on floors one to nine, nine clients in ten handing over an apartment,
 // one in ten wanting new housing, and 200 building records with a few apartments free.
 PlanInput queue(int clients) {
-    static const char* districts[] = {"Центральный", "Северный", "Южный",  "Западный", "Восточный",
+    static const char* districts[] = {"Центральный", "Северный", "Южный", "Западный", "Восточный",
                                       "Заречный",    "Лесной",   "Новый", "Старый",   "Приморский"};
     std::mt19937 random(static_cast<unsigned>(clients));
     auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -79,8 +82,12 @@ void printFigures(const std::string& name) {
     const std::string small = name + " 10000";
     const std::string large = name + " 99999";
     if (b.count(small) && b.count(large)) {
-        std::printf("%s: %.2f s at 99,999 clients (goal under 5 s), %.1fx the time at 10,000 (goal under 15x)\n",
-                    name.c_str(), b.at(large), b.at(large) / b.at(small));
+        std::printf(
+            "%s: %.2f s at 99,999 clients (goal under 5 s), %.1fx the time at 10,000 (goal under 15x)\n",
+            name.c_str(), b.at(large), b.at(large) / b.at(small));
+    } else if (b.count(small) && b.count(name + " 1000")) {
+        std::printf("%s: %.2f s at 10,000 clients, %.1fx the time at 1,000 (goal: under 15x per 10x)\n",
+                    name.c_str(), b.at(small), b.at(small) / b.at(name + " 1000"));
     }
 }
 
@@ -89,12 +96,15 @@ void printFigures(const std::string& name) {
 int main(int argc, char** argv) {
     const std::pair<const char*, Limits> runs[] = {{"default limits", {3, 4}}, {"unlimited", {0, 0}}};
     for (const auto& [name, limits] : runs) {
-        benchmark::RegisterBenchmark(("PlanChains/" + std::string(name)).c_str(), planning, limits, name)
-            ->Arg(10000)
-            ->Arg(99999)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        auto* run =
+            benchmark::RegisterBenchmark(("PlanChains/" + std::string(name)).c_str(), planning, limits, name)
+                ->Arg(1000)
+                ->Arg(3000)
+                ->Arg(10000);
+        if (limits.ringClients == 0 && limits.chainMoves == 0) {
+            run->Arg(99999);
+        }
+        run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

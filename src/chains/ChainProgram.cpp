@@ -133,14 +133,18 @@ struct Bounds {
     }
 };
 
-// Solves to a proven optimum with CBC's standard cuts and heuristics, on one thread so
-// that the same problem always gives the same plan.
+// Solves to a proven optimum by CBC's branch and bound, on one thread so that the same
+// problem always gives the same plan. Its cuts and primal heuristics stay off: on these
+// programs the feasibility pump alone took half the time and the cuts moved the bound
+// hardly at all, while the search proves the optimum in a few dozen nodes without them.
 std::vector<double> optimum(const OsiClpSolverInterface& problem) {
     CbcModel model(problem);
     CbcSolverUsefulData data;
     CbcMain0(model, data);
-    const char* arguments[] = {"chains", "-log", "0", "-threads", "0", "-solve", "-quit"};
-    CbcMain1(static_cast<int>(std::size(arguments)), arguments, model, [](CbcModel*, int) { return 0; }, data);
+    const char* arguments[] = {"chains", "-log",       "0",   "-threads", "0",    "-heuristicsOnOff",
+                               "off",    "-cutsOnOff", "off", "-solve",   "-quit"};
+    CbcMain1(
+        static_cast<int>(std::size(arguments)), arguments, model, [](CbcModel*, int) { return 0; }, data);
     if (!model.isProvenOptimal() || model.bestSolution() == nullptr) {
         throw PlanningFailed("the solver found no proven best plan");
     }
@@ -254,7 +258,8 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
         }
     };
     auto keep = [&](const std::vector<double>& perClient, double low, double high) {
-        problem.addRow(static_cast<int>(clientColumns.size()), clientColumns.data(), perClient.data(), low, high);
+        problem.addRow(static_cast<int>(clientColumns.size()), clientColumns.data(), perClient.data(), low,
+                       high);
     };
     std::vector<double> best;
     if (!clientColumns.empty()) {
