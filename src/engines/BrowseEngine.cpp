@@ -7,6 +7,7 @@
 #include "platform/numbers/Decimal.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Tr.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/KeyCode.h"
 #include "store/ThreadState.h"
 
@@ -31,26 +32,6 @@ bool isForward(FillDirection direction) {
 
 FillDirection opposite(FillDirection direction) {
     return isForward(direction) ? FillDirection::Backward : FillDirection::Forward;
-}
-
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
 }
 
 std::int64_t steadyMilliseconds() {
@@ -903,7 +884,7 @@ void BrowseEngine::alertKey(const ui::ListBoxEvent& event) {
 }
 
 void BrowseEngine::locate(char32_t character) {
-    const auto bytes = text::toCp1251(utf8Of(character));
+    const auto bytes = text::toCp1251(text::utf8Of(character));
     if (character == 0 || !bytes || bytes->size() != 1) {
         return;
     }

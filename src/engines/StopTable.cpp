@@ -1,6 +1,7 @@
 #include "engines/StopTable.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,8 @@ constexpr int FragmentLength = 4;
 // The Unicode code point of one Windows-1251 byte.
 char32_t codePoint(char c) {
     const std::string utf8 = text::fromCp1251(std::string_view(&c, 1));
-    const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
-    if (utf8.size() == 1) {
-        return b[0];
-    }
-    if (utf8.size() == 2) {
-        return static_cast<char32_t>(((b[0] & 0x1F) << 6) | (b[1] & 0x3F));
-    }
-    return static_cast<char32_t>(((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+    std::size_t pos = 0;
+    return text::decodeUtf8(utf8, pos).value_or(0); // every byte of the code page is a character
 }
 
 bool isUpperLetter(char c) {

@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1251.h"
 #include "platform/text/Tr.h"
+#include "platform/text/Utf8.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,24 +31,8 @@ std::string_view trim(std::string_view s) {
 
 // Byte length of the UTF-8 character starting at s[0]; a malformed byte counts as one.
 std::size_t charLength(std::string_view s) {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t n = 1;
-    if (lead >= 0xF0 && lead <= 0xF7) {
-        n = 4;
-    } else if (lead >= 0xE0) {
-        n = lead <= 0xEF ? 3 : 1;
-    } else if (lead >= 0xC0) {
-        n = 2;
-    }
-    if (n > s.size()) {
-        return 1;
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return n;
+    std::size_t pos = 0;
+    return text::decodeUtf8(s, pos) ? pos : 1;
 }
 
 std::vector<std::string_view> splitChars(std::string_view s) {

@@ -1,5 +1,7 @@
 #include "platform/text/Cp1251.h"
 
+#include "platform/text/Utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -63,57 +65,6 @@ int encodeByte(char32_t cp) {
     return -1;
 }
 
-// Decodes one UTF-8 sequence at `pos`; -1 when malformed (overlong, surrogate, truncated).
-long decodeUtf8(std::string_view s, std::size_t& pos) {
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        return -1;
-    }
-    if (pos + extra >= s.size()) {
-        return -1;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            return -1;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return -1;
-    }
-    pos += extra + 1;
-    return static_cast<long>(cp);
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 } // namespace
 
 std::optional<std::string> toCp1251(std::string_view utf8) {
@@ -145,11 +96,11 @@ bool toCp1251(std::string_view utf8, std::string& out) {
                 continue;
             }
         }
-        const long cp = decodeUtf8(utf8, pos);
-        if (cp < 0) {
+        const std::optional<char32_t> cp = decodeUtf8(utf8, pos);
+        if (!cp) {
             return false;
         }
-        const int byte = encodeByte(static_cast<char32_t>(cp));
+        const int byte = encodeByte(*cp);
         if (byte < 0) {
             return false;
         }
@@ -243,7 +194,7 @@ std::size_t utf8Length(std::string_view utf8) {
     std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        if (decodeUtf8(utf8, pos) < 0) {
+        if (!decodeUtf8(utf8, pos)) {
             ++pos;
         }
         ++count;

@@ -1,32 +1,16 @@
 #include "platform/ui/PopupText.h"
 
+#include "platform/text/Utf8.h"
+
 #include <algorithm>
 
 namespace fund::ui {
 namespace {
 
-// The UTF-8 character at `pos`; a truncated sequence stands for its first byte.
-char32_t decodeUtf8(std::string_view text, std::size_t pos) {
+// The UTF-8 character at `pos`; a malformed one stands for its first byte.
+char32_t characterAt(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t extra = 0;
-    char32_t value = lead;
-    if (lead >= 0xF0) {
-        extra = 3;
-        value = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        extra = 2;
-        value = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        extra = 1;
-        value = lead & 0x1F;
-    }
-    if (pos + extra >= text.size()) {
-        return lead;
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
-    }
-    return value;
+    return text::decodeUtf8(text, pos).value_or(lead);
 }
 
 char32_t accessKeyOf(std::string_view caption) {
@@ -38,7 +22,7 @@ char32_t accessKeyOf(std::string_view caption) {
             ++i; // "&&" is a literal ampersand
             continue;
         }
-        return decodeUtf8(caption, i + 1);
+        return characterAt(caption, i + 1);
     }
     return 0;
 }

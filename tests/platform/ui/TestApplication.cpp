@@ -1,9 +1,0 @@
-#include "TestApplication.h"
-
-#include "QtTestApp.h"
-
-namespace fund::ui {
-
-QApplication& testApp() { return fund::testing::qtApp(); }
-
-} // namespace fund::ui
