@@ -22,6 +22,12 @@ function(fund_library name)
   target_link_libraries(${name} PUBLIC project_options ${ARG_DEPS})
 endfunction()
 
+# fund_automoc(TARGET): runs moc over the target's QObject classes. moc of Qt 6.4 cannot parse
+# libstdc++ 12's <concepts>; it only needs our classes.
+function(fund_automoc name)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOMOC_MOC_OPTIONS "-D_GLIBCXX_CONCEPTS")
+endfunction()
+
 # fund_test(NAME SOURCES ... DEPS ...): one GoogleTest executable, its cases registered with CTest.
 function(fund_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -13,6 +13,7 @@ PACKAGES=(
   librsvg2-bin  # renders the 64x64 icon of the desktop entry
   qt6-l10n-tools qt6-translations-l10n  # lrelease/lupdate for the Russian texts, Qt's own Russian
   lintian  # checks the Debian package
+  clang-tidy  # the static checks of the test command
   libxlsxwriter-dev libminizip-dev  # lists saved to .xlsx, clients read from .xlsx
   python3-openpyxl  # the tests read the saved spreadsheets back with another reader
 )

@@ -21,6 +21,7 @@ struct Housing {
 
     // Rooms, floor and district all filled in.
     bool complete() const { return rooms != 0 && floor != 0 && !district.empty(); }
+    // NOLINTNEXTLINE(modernize-use-nullptr): the 0 the defaulted comparison compares with
     friend auto operator<=>(const Housing&, const Housing&) = default;
 };
 

@@ -65,7 +65,7 @@ std::string folded(const std::string& utf8) {
     return text::foldUtf8(utf8);
 }
 
-std::string trimmed(std::string s) {
+std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
     const auto last = s.find_last_not_of(" \t");
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);

@@ -8,6 +8,7 @@ namespace fund::office {
 
 std::vector<std::string> dataFileNames() {
     std::vector<std::string> out;
+    out.reserve(store::allFiles.size());
     for (store::FileId id : store::allFiles) {
         out.push_back(std::string(store::diskName(id)) + ".db");
     }

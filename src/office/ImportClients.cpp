@@ -33,7 +33,7 @@ void tell(const std::string& text, ui::Icon icon = ui::Icon::None) {
 } // namespace
 
 ImportClientsWindow::ImportClientsWindow(std::unique_ptr<store::ThreadState> state, SheetTable table,
-                                         QString fileName, QWidget* parent)
+                                         const QString& fileName, QWidget* parent)
     : QDialog(parent), m_state(std::move(state)), m_table(std::move(table)) {
     setObjectName(QStringLiteral("ImportClients"));
     setWindowTitle(QString::fromUtf8(title) + QStringLiteral(": ") + fileName);

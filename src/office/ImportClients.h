@@ -18,8 +18,10 @@ namespace fund::office {
 
 // The window that shows what a file's check found and stores on "Загрузить".
 class ImportClientsWindow final : public QDialog {
+    Q_OBJECT
+
 public:
-    ImportClientsWindow(std::unique_ptr<store::ThreadState> state, SheetTable table, QString fileName,
+    ImportClientsWindow(std::unique_ptr<store::ThreadState> state, SheetTable table, const QString& fileName,
                         QWidget* parent = nullptr);
     ~ImportClientsWindow() override;
     Q_DISABLE_COPY_MOVE(ImportClientsWindow)

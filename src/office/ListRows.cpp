@@ -40,8 +40,12 @@ std::vector<std::string> columnHeaders(const ui::FormatString& format) {
         ++uses[c.second];
     }
     std::vector<std::string> out;
+    out.reserve(columns.size());
     for (const auto& [group, header] : columns) {
-        out.push_back(uses[header] > 1 && !group.empty() ? group + ": " + header : header);
+        std::string& label = out.emplace_back(header);
+        if (uses[header] > 1 && !group.empty()) {
+            label.insert(0, group + ": ");
+        }
     }
     return out;
 }

@@ -46,6 +46,10 @@ std::string removeDataFile(const fs::path& file) {
     return {};
 }
 
+std::string damagedCopy(const std::string& name, const std::string& error) {
+    return "Копия повреждена: " + name + ": " + error + ". Восстановление не выполнено.";
+}
+
 } // namespace
 
 RestoreResult CheckRestore(const fs::path& directory, const fs::path& copyFolder) {
@@ -55,7 +59,7 @@ RestoreResult CheckRestore(const fs::path& directory, const fs::path& copyFolder
     }
     for (const std::string& name : copy->files) {
         if (std::string error = driver::CheckDatabaseFile(copyFolder / name); !error.empty()) {
-            return failed("Копия повреждена: " + name + ": " + error + ". Восстановление не выполнено.");
+            return failed(damagedCopy(name, error));
         }
     }
     if (std::vector<fs::path> sessions = openSessions(directory); !sessions.empty()) {

@@ -162,7 +162,7 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
 
 } // namespace
 
-engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBalance> balance) {
+engines::BrowseWindowDeclaration BrowseBaseDeclaration(const std::shared_ptr<CreditBalance>& balance) {
     using store::Base;
     engines::BrowseWindowDeclaration declaration;
     declaration.definition.file = store::FileId::Base;
@@ -228,7 +228,7 @@ engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBal
 QWidget* BrowseBase(std::unique_ptr<store::ThreadState> state) {
     auto balance = std::make_shared<CreditBalance>();
     balance->readFund(*state);
-    return new BrowseWindow(std::move(state), BrowseBaseDeclaration(std::move(balance)));
+    return new BrowseWindow(std::move(state), BrowseBaseDeclaration(balance));
 }
 
 } // namespace fund::queue

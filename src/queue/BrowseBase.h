@@ -19,7 +19,7 @@ namespace fund::queue {
 class CreditBalance;
 
 // `balance` holds the window values FONDKR, SUMKR and OSTL; the list keeps it up to date.
-engines::BrowseWindowDeclaration BrowseBaseDeclaration(std::shared_ptr<CreditBalance> balance);
+engines::BrowseWindowDeclaration BrowseBaseDeclaration(const std::shared_ptr<CreditBalance>& balance);
 // The window for the frame's menu: it takes over the per-thread state and reads the fund's
 // total before the list opens its files.
 QWidget* BrowseBase(std::unique_ptr<store::ThreadState> state);

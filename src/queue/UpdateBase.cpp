@@ -16,7 +16,6 @@ namespace {
 
 using engines::FormFieldDeclaration;
 using engines::FormFieldKind;
-using numbers::Decimal;
 using District = text::FixedString<20> store::Base::*;
 
 constexpr int MainTab = 0;

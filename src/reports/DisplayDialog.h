@@ -8,6 +8,8 @@
 namespace fund::reports {
 
 class DisplayDialog final : public QDialog {
+    Q_OBJECT
+
 public:
     DisplayDialog(int& across, int& down, QWidget* parent);
     ~DisplayDialog() override;

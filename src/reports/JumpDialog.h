@@ -11,6 +11,8 @@ class SpinField;
 namespace fund::reports {
 
 class JumpDialog final : public QDialog {
+    Q_OBJECT
+
 public:
     JumpDialog(int page, int pageCount, QWidget* parent);
     ~JumpDialog() override;

@@ -15,6 +15,8 @@ struct Page;
 namespace fund::reports {
 
 class PageImage final : public QWidget {
+    Q_OBJECT
+
 public:
     PageImage(const QString& label, QWidget* parent);
     ~PageImage() override;

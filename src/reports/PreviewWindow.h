@@ -27,6 +27,8 @@ namespace fund::reports {
 class PageImage;
 
 class PreviewWindow final : public QDialog {
+    Q_OBJECT
+
 public:
     enum class Zoom { NoZoom, PageWidth, Percent50, Percent75, Percent100, Percent200, Percent300 };
 

@@ -11,6 +11,8 @@ class QPushButton;
 namespace fund::reports {
 
 class ProgressWindow final : public QDialog {
+    Q_OBJECT
+
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
     ~ProgressWindow() override;

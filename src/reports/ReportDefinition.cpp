@@ -11,7 +11,6 @@ namespace fund::reports {
 using report::Control;
 using report::Font;
 using report::Orientation;
-using report::RectMm;
 using report::ReportLayout;
 
 namespace {

@@ -29,7 +29,7 @@ void addPrintButton(engines::BrowseWindow& window, QVBoxLayout& layout) {
 
 } // namespace
 
-engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSelection> selection) {
+engines::BrowseWindowDeclaration BrowsePodborDeclaration(const std::shared_ptr<PairSelection>& selection) {
     using engines::ListButton;
     engines::BrowseWindowDeclaration declaration;
     declaration.definition.file = store::FileId::Podbor;

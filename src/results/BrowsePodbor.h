@@ -23,7 +23,7 @@ struct PairSelection {
 };
 
 // The window keeps `selection` up to date on every NewSelection.
-engines::BrowseWindowDeclaration BrowsePodborDeclaration(std::shared_ptr<PairSelection> selection);
+engines::BrowseWindowDeclaration BrowsePodborDeclaration(const std::shared_ptr<PairSelection>& selection);
 // The window for the frame's menu: it takes over the per-thread state.
 QWidget* BrowsePodbor(std::unique_ptr<store::ThreadState> state);
 

@@ -30,6 +30,8 @@ class BrowsePane;
 namespace fund::results {
 
 class SelectVariants final : public QDialog {
+    Q_OBJECT
+
 public:
     // A window of its own thread: takes over the state (for the frame's menu).
     explicit SelectVariants(std::unique_ptr<store::ThreadState> state, QWidget* parent = nullptr);

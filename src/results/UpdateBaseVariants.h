@@ -31,6 +31,8 @@ class BrowsePane;
 namespace fund::results {
 
 class UpdateBaseVariants final : public engines::FormWindow {
+    Q_OBJECT
+
 public:
     UpdateBaseVariants(store::ThreadState& state, QWidget* parent = nullptr);
     ~UpdateBaseVariants() override;

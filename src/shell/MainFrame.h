@@ -37,6 +37,8 @@ enum class FrameItem : int {
 using WindowFactory = std::function<QWidget*(std::unique_ptr<store::ThreadState> state)>;
 
 class MainFrame final : public QMainWindow {
+    Q_OBJECT
+
 public:
     explicit MainFrame(std::filesystem::path workingDirectory, QWidget* parent = nullptr);
     ~MainFrame() override;

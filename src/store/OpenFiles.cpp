@@ -45,7 +45,8 @@ void OpenDataFile(ThreadState& state, FileId id) {
         if (!state.error().ok()) {
             // Another station starting at the same moment may have made it first: its file
             // is as good as ours would have been.
-            const driver::ErrorState createError = state.error();
+            // a copy: opening again below replaces the state
+            const driver::ErrorState createError = state.error(); // NOLINT(performance-unnecessary-copy-initialization)
             file.open(driver::ReadWriteDenyNone);
             if (state.error().ok()) {
                 return;

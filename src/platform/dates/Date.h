@@ -38,6 +38,7 @@ public:
     // Valid only for a non-null date.
     YearMonthDay ymd() const;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the 0 the defaulted comparison compares with
     friend auto operator<=>(const Date&, const Date&) = default;
 
 private:

@@ -712,11 +712,11 @@ std::uint32_t File::Impl::changeCounter() const {
 
 void File::Impl::readRow(sqlite3_stmt* stmt, Row& row) const {
     const int fields = schema.fieldCount();
-    const auto folded = static_cast<int>(schema.foldedFields().size());
+    const int cells = fields + static_cast<int>(schema.foldedFields().size());
     row.rowid = sqlite3_column_int64(stmt, 0);
     row.revision = sqlite3_column_int64(stmt, 1);
-    row.cells.resize(static_cast<std::size_t>(fields + folded));
-    for (int f = 0; f < fields + folded; ++f) {
+    row.cells.resize(static_cast<std::size_t>(cells));
+    for (int f = 0; f < cells; ++f) {
         Cell& cell = row.cells[static_cast<std::size_t>(f)];
         const int column = f + 2;
         const StoredType type = f < fields ? types[static_cast<std::size_t>(f)] : StoredType::Text;
@@ -823,7 +823,7 @@ std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
         case StoredType::Text:
             value.text =
                 schema.componentFolded(key, p)
-                    ? row.cells[static_cast<std::size_t>(schema.fieldCount() + schema.foldedSlot(field))].text
+                    ? row.cells[foldedCell(schema.foldedSlot(field))].text
                     : cell.text;
             break;
         }
@@ -1491,7 +1491,7 @@ void File::Impl::fieldsFromBuffer(const std::vector<int>& fields, Row& row) cons
     for (int f : fields) {
         cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
         if (const int slot = schema.foldedSlot(f); slot >= 0) {
-            row.cells[static_cast<std::size_t>(schema.fieldCount() + slot)].text =
+            row.cells[foldedCell(slot)].text =
                 text::foldUtf8(row.cells[static_cast<std::size_t>(f)].text);
         }
     }
@@ -1501,7 +1501,7 @@ void File::Impl::takeFields(const std::vector<int>& fields, const Row& from, Row
     for (int f : fields) {
         into.cells[static_cast<std::size_t>(f)] = from.cells[static_cast<std::size_t>(f)];
         if (const int slot = schema.foldedSlot(f); slot >= 0) {
-            const auto at = static_cast<std::size_t>(schema.fieldCount() + slot);
+            const std::size_t at = foldedCell(slot);
             into.cells[at] = from.cells[at];
         }
     }
@@ -1540,7 +1540,7 @@ int File::Impl::bindFields(Statement& stmt, const Row& row, const std::vector<in
     }
     for (int f : schema.foldedFields()) {
         if (std::find(fields.begin(), fields.end(), f) != fields.end()) {
-            const auto at = static_cast<std::size_t>(schema.fieldCount() + schema.foldedSlot(f));
+            const std::size_t at = foldedCell(schema.foldedSlot(f));
             stmt.bind(index++, std::string_view(row.cells[at].text));
         }
     }

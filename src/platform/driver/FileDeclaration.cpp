@@ -28,15 +28,6 @@ int FileDeclaration::fieldIndex(std::string_view label) const {
     return -1;
 }
 
-int FileDeclaration::keyIndex(std::string_view label) const {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (sameLabel(keys[i].label, label)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 GenericRecord::GenericRecord(const FileDeclaration& declaration)
     : m_declaration(declaration), m_text(declaration.fields.size()), m_number(declaration.fields.size(), 0) {
     clear();

@@ -46,7 +46,6 @@ struct FileDeclaration {
     std::vector<KeyDeclaration> keys;
 
     int fieldIndex(std::string_view label) const; // -1 when unknown (case-insensitive)
-    int keyIndex(std::string_view label) const;   // -1 when unknown (case-insensitive)
 };
 
 // The record buffer the driver reads into and writes from. It belongs to the caller

@@ -132,6 +132,10 @@ struct File::Impl {
     void forgetPlace();
     std::uint32_t changeCounter() const;
     void readRow(sqlite3_stmt* stmt, Row& row) const;
+    // Where folded column `slot` stands in a row's cells: after the fields.
+    std::size_t foldedCell(int slot) const {
+        return static_cast<std::size_t>(schema.fieldCount()) + static_cast<std::size_t>(slot);
+    }
     void rowFromBuffer(Row& row) const;
     void cellFromBuffer(int field, Cell& cell) const;
     void rowToBuffer(const Row& row);

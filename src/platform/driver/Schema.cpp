@@ -193,6 +193,7 @@ std::vector<std::pair<std::string, std::string>> Schema::expectedColumns() const
 
 std::vector<std::pair<std::string, std::string>> Schema::olderColumns() const {
     std::vector<std::pair<std::string, std::string>> columns;
+    columns.reserve(static_cast<std::size_t>(fieldCount()));
     for (int f = 0; f < fieldCount(); ++f) {
         columns.emplace_back(m_declaration.fields[static_cast<std::size_t>(f)].label,
                              typeName(storedType(f)));

@@ -3,6 +3,7 @@
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
+#include <compare>
 #include <utility>
 
 namespace fund::expr {
@@ -464,17 +465,17 @@ Value Expression::evaluate(int index) const {
     case Op::Subtract:
         return Value(a.toNumber() - b.toNumber());
     case Op::Equal:
-        return truth(compare(a, b) == 0);
+        return truth(std::is_eq(compare(a, b)));
     case Op::NotEqual:
-        return truth(compare(a, b) != 0);
+        return truth(std::is_neq(compare(a, b)));
     case Op::Less:
-        return truth(compare(a, b) < 0);
+        return truth(std::is_lt(compare(a, b)));
     case Op::LessEqual:
-        return truth(compare(a, b) <= 0);
+        return truth(std::is_lteq(compare(a, b)));
     case Op::Greater:
-        return truth(compare(a, b) > 0);
+        return truth(std::is_gt(compare(a, b)));
     case Op::GreaterEqual:
-        return truth(compare(a, b) >= 0);
+        return truth(std::is_gteq(compare(a, b)));
     default:
         return {};
     }

@@ -46,7 +46,7 @@ public:
     static std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int scale);
 
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
-    friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+    friend bool operator==(const Decimal& a, const Decimal& b) { return std::is_eq(a <=> b); }
 
     // Plain text: "-45.50" (all places of its scale), "0".
     std::string toString() const;

@@ -244,7 +244,7 @@ Store& store() {
 
 } // namespace
 
-std::string storePage(Page page) {
+std::string storePage(const Page& page) {
     std::string bytes = pack(page);
     Store& s = store();
     const std::lock_guard lock(s.mutex);

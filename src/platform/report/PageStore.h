@@ -15,7 +15,7 @@
 namespace fund::report {
 
 // Stores a finished page; returns its unique name (at most 80 characters).
-std::string storePage(Page page);
+std::string storePage(const Page& page);
 // nullptr when no page of that name is stored.
 std::shared_ptr<const Page> findPage(std::string_view name);
 void discardPage(std::string_view name);

@@ -109,7 +109,7 @@ void Report::startPage() {
 
 void Report::finishPage() {
     draw(m_footer, m_layout.footer.rect.x, m_layout.footer.rect.y);
-    std::string name = storePage(std::move(*m_page));
+    std::string name = storePage(*m_page);
     m_page.reset();
     if (m_queue != nullptr) {
         m_queue->push_back({name});

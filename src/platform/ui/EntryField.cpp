@@ -170,10 +170,6 @@ void EntryField::armAlertKey(int keyCode) {
     m_alertKeys.insert(keyCode);
 }
 
-void EntryField::disarmAlertKey(int keyCode) {
-    m_alertKeys.erase(keyCode);
-}
-
 void EntryField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (event->reason() == Qt::OtherFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {

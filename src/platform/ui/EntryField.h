@@ -46,7 +46,6 @@ public:
 
     // Keys reported by alertKey() (the ditto key of a form).
     void armAlertKey(int keyCode);
-    void disarmAlertKey(int keyCode);
 
 Q_SIGNALS:
     void accepted();

@@ -119,10 +119,6 @@ void ListBox::armAlertKey(int keyCode) {
     m_alertKeys.insert(keyCode);
 }
 
-void ListBox::disarmAlertKey(int keyCode) {
-    m_alertKeys.erase(keyCode);
-}
-
 bool ListBox::isAlertKey(int keyCode) const {
     return m_alertKeys.count(keyCode) != 0;
 }
@@ -503,8 +499,9 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // Enter, Escape and Tab belong to the window (default button, cancel, focus).
-    QWidget::keyPressEvent(event);
+    // Enter, Escape and Tab belong to the window (default button, cancel, focus); the scroll
+    // area's own keys would move its bars behind the list's back.
+    event->ignore();
 }
 
 int ListBox::borderAt(const QPoint& viewportPos) const {

@@ -41,7 +41,6 @@ public:
     // Keys reported as AlertKey although they are not characters (KeyCode values:
     // MouseLeftDouble, Insert, Delete, CtrlEnter, CtrlApostrophe...).
     void armAlertKey(int keyCode);
-    void disarmAlertKey(int keyCode);
     bool isAlertKey(int keyCode) const;
 
     // ListBoxControl

@@ -40,6 +40,8 @@ bool isInput(QEvent::Type type) {
 
 // Keeps the blocks and refuses a blocked window's input, for the whole application.
 class Blocker final : public QObject {
+    Q_OBJECT
+
 public:
     static Blocker& instance() {
         static QPointer<Blocker> blocker;
@@ -221,3 +223,5 @@ QWidget* MessageOwnerScope::current() {
 }
 
 } // namespace fund::ui
+
+#include "WindowModal.moc"
