@@ -9,6 +9,7 @@
 // It also prints the records each step read.
 
 #include "BenchStandIns.h"
+#include "ClientFiles.h"
 #include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
 #include "platform/text/Cp1251.h"
@@ -54,21 +55,7 @@ std::string nameOf(std::mt19937& random) {
 // Fills a directory with the five files of the list. Some
 // clients lack a surname, a credit, a term or a date, so each order lists its own share.
 void fill(const std::filesystem::path& dir, int clients) {
-    store::ThreadState state(dir);
-    store::ProcedureFiles files(state, store::Procedure::BrowseBase);
-    state.KRE.clear();
-    (void)state.KRE.KREDIT.assign(numbers::Decimal(2000000000));
-    state.file(store::FileId::Kredit).add();
-    driver::File& file = state.file(store::FileId::Base);
-    driver::File* written[] = {&file};
-    std::mt19937 random(12345);
-    for (int n = 1; n <= clients; ++n) {
-        if (n % 10000 == 1) {
-            state.connection().beginTransaction(written, 10);
-        }
-        store::Base& b = state.BAS;
-        b.clear();
-        (void)b.NUM.assign(n);
+    const std::string error = fund::testing::makeClientFiles(dir, clients, 12345, [](store::Base& b, std::mt19937& random) {
         if (random() % 10 != 0) {
             b.NOM.setBytes(nameOf(random));
             b.PRENOM.setBytes(nameOf(random));
@@ -84,13 +71,9 @@ void fill(const std::filesystem::path& dir, int clients) {
         b.KOLKOM = static_cast<std::uint8_t>(1 + random() % 4);
         b.ETAG = static_cast<std::uint8_t>(1 + random() % 9);
         b.SD = static_cast<std::uint8_t>(random() % 2);
-        file.add();
-        if (n % 10000 == 0 || n == clients) {
-            state.connection().commit();
-        }
-    }
-    if (!state.error().ok()) {
-        std::fprintf(stderr, "cannot make the bench files: %s\n", state.error().driverText.c_str());
+    });
+    if (!error.empty()) {
+        std::fprintf(stderr, "cannot make the bench files: %s\n", error.c_str());
         std::abort();
     }
 }

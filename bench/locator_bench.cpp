@@ -4,6 +4,7 @@
 // file of 1,000,000 clients. It prints the ratio.
 
 #include "BenchStandIns.h"
+#include "ClientFiles.h"
 #include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
 #include "platform/text/Cp1251.h"
@@ -45,31 +46,13 @@ std::string surnameOf(std::mt19937& random) {
 }
 
 void fill(const std::filesystem::path& dir, int clients) {
-    store::ThreadState state(dir);
-    store::ProcedureFiles files(state, store::Procedure::BrowseBase);
-    state.KRE.clear();
-    (void)state.KRE.KREDIT.assign(numbers::Decimal(2000000000));
-    state.file(store::FileId::Kredit).add();
-    driver::File& file = state.file(store::FileId::Base);
-    driver::File* written[] = {&file};
-    std::mt19937 random(4321);
-    for (int n = 1; n <= clients; ++n) {
-        if (n % 10000 == 1) {
-            state.connection().beginTransaction(written, 10);
-        }
-        store::Base& b = state.BAS;
-        b.clear();
-        (void)b.NUM.assign(n);
+    const std::string error = fund::testing::makeClientFiles(dir, clients, 4321, [](store::Base& b, std::mt19937& random) {
         b.NOM.setBytes(surnameOf(random));
         (void)b.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
         (void)b.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
-        file.add();
-        if (n % 10000 == 0 || n == clients) {
-            state.connection().commit();
-        }
-    }
-    if (!state.error().ok()) {
-        std::fprintf(stderr, "cannot make the bench files: %s\n", state.error().driverText.c_str());
+    });
+    if (!error.empty()) {
+        std::fprintf(stderr, "cannot make the bench files: %s\n", error.c_str());
         std::abort();
     }
 }

@@ -2,6 +2,7 @@
 #include "QtTestApp.h"
 #include "ReportFixture.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "office/FileChooser.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
@@ -24,18 +25,8 @@ using namespace fund;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
-
-void click(QWidget* window, const char* label) {
-    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
-    ASSERT_NE(button, nullptr) << label;
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-}
+using fund::testing::press;
+using fund::testing::settle;
 
 QString text(QWidget* window, const char* label) {
     auto* shown = window->findChild<QLabel*>(QString::fromUtf8(label));
@@ -80,19 +71,19 @@ TEST_F(ChainWindow, TheClientListButtonOpensItAndAPlanShowsItsFiguresAndBooksThe
     QMdiSubWindow* clients = frame->startWindow(shell::FrameItem::Base);
     ASSERT_NE(clients, nullptr);
     settle();
-    click(clients->widget(), "BUTTON10");
+    press(clients->widget(), "BUTTON10");
     QWidget* chains = chainsWindow();
     ASSERT_NE(chains, nullptr);
     EXPECT_TRUE(text(chains, "FIGURES").contains(QStringLiteral("еще не составлен")));
 
-    click(chains, "PLAN");
+    press(chains, "PLAN");
     EXPECT_TRUE(
         text(chains, "FIGURES").contains(QStringLiteral("Размещено клиентов: 5 (без ограничений: 5)")))
         << text(chains, "FIGURES").toStdString();
     EXPECT_EQ(text(chains, "LINKSTATE"), QString()); // the first link, as planned
 
     // the first link is the chain's new apartment
-    click(chains, "BOOK");
+    press(chains, "BOOK");
     EXPECT_TRUE(text(chains, "FIGURES").contains(QStringLiteral("Забронировано новых квартир: 1")))
         << text(chains, "FIGURES").toStdString();
     EXPECT_TRUE(text(chains, "LINKSTATE").contains(QStringLiteral("забронирована")));
@@ -104,7 +95,7 @@ TEST_F(ChainWindow, ALimitOfNoRingsLeavesTheRingOutAndAChangedClientShowsAsOutda
     QWidget* chains = chainsWindow();
     ASSERT_NE(chains, nullptr);
     chains->findChild<QSpinBox*>(QStringLiteral("RINGLIMIT"))->setValue(0);
-    click(chains, "PLAN");
+    press(chains, "PLAN");
     EXPECT_TRUE(
         text(chains, "FIGURES").contains(QStringLiteral("Размещено клиентов: 3 (без ограничений: 5)")))
         << text(chains, "FIGURES").toStdString();
@@ -130,7 +121,7 @@ TEST_F(ChainWindow, TheSavedAndThePrintedListGiveThePlansFigures) {
     settle();
     QWidget* chains = chainsWindow();
     ASSERT_NE(chains, nullptr);
-    click(chains, "PLAN");
+    press(chains, "PLAN");
 
     office::ScriptedFiles files;
     const std::filesystem::path saved = dir.path() / "plan.csv";
@@ -147,7 +138,7 @@ TEST_F(ChainWindow, TheSavedAndThePrintedListGiveThePlansFigures) {
 
     fund::testing::PreviewWatcher preview;
     preview.arm(fund::testing::PreviewWatcher::Answer::Exit);
-    click(chains, "PRINTLIST");
+    press(chains, "PRINTLIST");
     ASSERT_EQ(preview.previews(), 1);
     const std::string pages = preview.allPages();
     for (const char* figure : {"Размещено клиентов: +5", "Цепочек: +1", "Колец: +1", "Новых квартир: +1",

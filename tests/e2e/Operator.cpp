@@ -24,61 +24,6 @@
 
 namespace fund::e2e {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
-
-void activate(QWidget* window) {
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString();
-    settle();
-}
-
-void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == name && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        // Qt Test's own typing takes ASCII only
-        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-void press(QWidget* window, const char* label) {
-    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
-    ASSERT_NE(button, nullptr) << label;
-    ASSERT_TRUE(button->isEnabled()) << label;
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-}
-
-void fill(QWidget* form, const char* field, const QString& text) {
-    auto* entry = form->findChild<ui::EntryField*>(QString::fromUtf8(field));
-    ASSERT_NE(entry, nullptr) << field;
-    entry->setFocus();
-    entry->selectAll();
-    typeText(entry, text);
-}
-
 void fillAll(QWidget* form, const std::vector<std::pair<const char*, QString>>& fields) {
     for (const auto& [field, text] : fields) {
         fill(form, field, text);

@@ -4,6 +4,7 @@
 // window from the menu, press its buttons, fill its forms, pick a district, print to a
 // PDF file and read back what was printed, and read the data files as they are on disk.
 
+#include "WindowActions.h"
 #include "shell/MainFrame.h"
 
 #include <QString>
@@ -23,24 +24,15 @@ class BrowseWindow;
 
 namespace fund::e2e {
 
-// Lets queued events and short timers run.
-void settle();
+// Settling, watching for windows, typing, filling and pressing, as every window test does.
+using testing::activate;
+using testing::fill;
+using testing::press;
+using testing::settle;
+using testing::typeText;
+using testing::whenShown;
 
-// Makes a newly shown window the active one, so that moves of the focus inside it count.
-void activate(QWidget* window);
-
-// Acts on the next visible top-level window named `name` as soon as it shows, from inside
-// whatever modal loop is running then.
-void whenShown(const QString& name, std::function<void(QWidget*)> act);
-
-// Types text as the keyboard would, Cyrillic included.
-void typeText(QWidget* widget, const QString& text);
-
-// Clicks the button named `label` (its object name) in `window`.
-void press(QWidget* window, const char* label);
-
-// Puts `text` into the form's entry named `field`, as typed over what it held.
-void fill(QWidget* form, const char* field, const QString& text);
+// fill() for each entry in turn.
 void fillAll(QWidget* form, const std::vector<std::pair<const char*, QString>>& fields);
 
 // Ticks the check box or option named `label` with the space bar.

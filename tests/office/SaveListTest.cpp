@@ -1,4 +1,5 @@
 #include "QtTestApp.h"
+#include "WindowActions.h"
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
@@ -32,11 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
+using fund::testing::settle;
 
 std::string output(const std::string& command) {
     std::string out;

@@ -2,7 +2,9 @@
 // or amount finds its client with the typed text shown, the thumb moves the list in every
 // tab, Enter opens the highlighted client's form and Escape closes the list.
 
+#include "ClientFiles.h"
 #include "QtTestApp.h"
+#include "WindowActions.h"
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
@@ -35,11 +37,7 @@ constexpr int Clients = 100000;
 constexpr int SurnameColumn = 3;
 constexpr int CreditColumn = 14;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
+using fund::testing::settle;
 
 // Keys pressed one right after the other, Cyrillic included.
 void typeText(QWidget* widget, const QString& text) {
@@ -66,30 +64,16 @@ protected:
     static void SetUpTestSuite() {
         fund::testing::qtApp();
         dir = new fund::testing::TempDir;
-        store::ThreadState state(dir->path());
-        store::ProcedureFiles files(state, store::Procedure::BrowseBase);
-        state.KRE.clear();
-        (void)state.KRE.KREDIT.assign(numbers::Decimal(2000000000));
-        state.file(store::FileId::Kredit).add();
-        driver::File& file = state.file(store::FileId::Base);
-        driver::File* written[] = {&file};
-        std::mt19937 random(99);
-        for (int n = 1; n <= Clients; ++n) {
-            if (n % 20000 == 1) {
-                state.connection().beginTransaction(written, 10);
-            }
-            state.BAS.clear();
-            (void)state.BAS.NUM.assign(n);
-            state.BAS.NOM.setBytes(surnameOf(random));
-            (void)state.BAS.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
-            (void)state.BAS.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
-            state.BAS.DATA = dates::Date::fromDayNumber(static_cast<std::int32_t>(75000 + random() % 3000));
-            file.add();
-            if (n % 20000 == 0) {
-                state.connection().commit();
-            }
-        }
-        ASSERT_TRUE(state.error().ok()) << state.error().text;
+        const std::string error = fund::testing::makeClientFiles(
+            dir->path(), Clients, 99,
+            [](store::Base& b, std::mt19937& random) {
+                b.NOM.setBytes(surnameOf(random));
+                (void)b.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
+                (void)b.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
+                b.DATA = dates::Date::fromDayNumber(static_cast<std::int32_t>(75000 + random() % 3000));
+            },
+            20000);
+        ASSERT_TRUE(error.empty()) << error;
     }
     static void TearDownTestSuite() {
         delete dir;

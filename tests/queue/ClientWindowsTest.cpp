@@ -1,5 +1,6 @@
 #include "../engines/StandIns.h"
 #include "QtTestApp.h"
+#include "WindowActions.h"
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
@@ -44,45 +45,15 @@ namespace {
 using Strings = std::vector<std::string>;
 using Fill = std::function<void(store::Base&)>;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
+using fund::testing::press;
+using fund::testing::settle;
+using fund::testing::typeText;
 
 // Owns the watches of the running test, so that one whose window never showed ends with it.
 QObject* watchOwner = nullptr;
 
-// Acts on the next visible top-level window named `name` as soon as it shows, from inside
-// whatever modal loop is running then.
 void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer(watchOwner);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == name && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                // as a window manager would; the offscreen platform activates nothing itself
-                QApplication::setActiveWindow(w);
-                settle();
-                act(w);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-// Types text as the keyboard would, Cyrillic included (Qt Test's own typing takes ASCII only).
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
+    fund::testing::whenShown(name, std::move(act), {.owner = watchOwner});
 }
 
 ui::EntryField* field(QWidget* form, const char* label) {
@@ -108,12 +79,6 @@ void enter(QWidget* form, const char* label, const QString& text) {
     entry->selectAll();
     typeText(entry, text);
     entry->accept();
-}
-
-void click(QWidget* window, const char* label) {
-    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
-    ASSERT_NE(button, nullptr) << label;
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // A client in the queue: a credit and a term put him into "Оптимальная очередь".
@@ -260,10 +225,6 @@ protected:
         window->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->selectTab(tab);
         settle();
     }
-    void press(BrowseWindow* window, const char* label) {
-        click(window, label);
-        settle();
-    }
     // Runs the client form from the list's button with `act` on the open form.
     void withForm(BrowseWindow* window, const char* button, std::function<void(QWidget*)> act) {
         bool opened = false;
@@ -291,20 +252,7 @@ TEST_F(ClientWindows, EmptyClientFileShowsTheWholeFundAndOffersOnlyInsert) {
     EXPECT_EQ(store::numg(), numbers::Decimal(0));
 
     QStringList items;
-    auto* timer = new QTimer(watchOwner);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &items] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            for (QAction* a : menu->actions()) {
-                items << (a->isSeparator() ? QStringLiteral("-")
-                                           : (a->isEnabled() ? a->text() : QLatin1Char('~') + a->text()));
-            }
-            menu->close();
-        }
-    });
-    timer->start();
+    fund::testing::readNextMenu(items, watchOwner);
     ui::ListBox* list = window->listBox();
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(1).center());
     settle();
@@ -417,7 +365,7 @@ TEST_F(ClientWindows, ChangingACreditUpdatesTheRemainderAsTheFormCloses) {
     withForm(window, "CHANGE:3", [&title](QWidget* form) {
         title = form->windowTitle();
         enter(form, "BAS:KREDIT", QStringLiteral("550000"));
-        click(form, "OK");
+        press(form, "OK");
     });
     EXPECT_EQ(title, QStringLiteral("Изменить запись"));
     EXPECT_EQ(shown(window, "OSTL"), QStringLiteral("450,000"));
@@ -447,7 +395,7 @@ TEST_F(ClientWindows, NewClientGetsTheNumberAfterTheHighest) {
             number = field(form, "BAS:NUM")->text();
             EXPECT_EQ(form->focusWidget(), field(form, "BAS:NUM"));
             enter(form, "BAS:NOM", QStringLiteral("Новиков"));
-            click(form, "OK");
+            press(form, "OK");
         });
         EXPECT_EQ(title, QStringLiteral("Добавить запись"));
         EXPECT_EQ(number, QString::fromUtf8(c.next));
@@ -471,7 +419,7 @@ TEST_F(ClientWindows, CancellingOrClosingAnInsertLeavesNoRecord) {
         store::ProcedureFiles files(reader, store::Procedure::BrowseBase);
         addedWhileOpen = reader.file(FileId::Base).records() == 2 && clientsOnDisk().size() == 1;
         enter(form, "BAS:NOM", QStringLiteral("Новиков"));
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
     EXPECT_TRUE(addedWhileOpen);
     EXPECT_EQ(clientsOnDisk().size(), 1u);
@@ -491,7 +439,7 @@ TEST_F(ClientWindows, AnInsertSavedUntouchedStoresNothing) {
             if (withEnter) {
                 QTest::keyClick(field(form, "BAS:NOM"), Qt::Key_Return);
             } else {
-                click(form, "OK");
+                press(form, "OK");
             }
             settle();
             closed = form.isNull() || !form->isVisible();
@@ -595,10 +543,10 @@ TEST_F(ClientWindows, TakenNumberIsReportedAndTheFormStaysOnTheNumber) {
     bool focusOnNumber = false;
     withForm(window, "INSERT:3", [&](QWidget* form) {
         enter(form, "BAS:NUM", QStringLiteral("2"));
-        click(form, "OK");
+        press(form, "OK");
         settle();
         focusOnNumber = field(form, "BAS:NUM")->hasFocus();
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].title, "Duplicate Key Error");
@@ -624,7 +572,7 @@ TEST_F(ClientWindows, FormComputesTheCostsOnTheirEventsAndWhenSaving) {
         enter(form, "BAS:SDPLOB", QStringLiteral("50.00"));
         enter(form, "BAS:SDSUM", QStringLiteral("400000"));
         seen << shown(form, "BAS:SDCENAM2");
-        click(form, "OK");
+        press(form, "OK");
     });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("546000"), QStringLiteral("146000"), QStringLiteral("591500"),
                                  QStringLiteral("146000"), QStringLiteral("8000")}));
@@ -642,7 +590,7 @@ TEST_F(ClientWindows, HandedOverPriceWithoutAreaIsBlank) {
     withForm(window, "INSERT:3", [&price](QWidget* form) {
         enter(form, "BAS:SDSUM", QStringLiteral("400000"));
         price = shown(form, "BAS:SDCENAM2");
-        click(form, "OK");
+        press(form, "OK");
     });
     EXPECT_EQ(price, QString());
     EXPECT_EQ(clientsOnDisk().at(0).SDCENAM2.value(), numbers::Decimal(0));
@@ -661,12 +609,12 @@ TEST_F(ClientWindows, TotalBeyondSevenDigitsIsRefusedAndTheEntriesKept) {
         settle();
         typedPrice = field(form, "BAS:CENAM2")->text();
         total = shown(form, "BAS:SUM");
-        click(form, "OK"); // the save refuses it again
+        press(form, "OK"); // the save refuses it again
         settle();
         stillOpen = form->isVisible();
         EXPECT_EQ(field(form, "BAS:NOM")->text(), QStringLiteral("Новиков"));
         enter(form, "BAS:CENAM2", QStringLiteral("9999"));
-        click(form, "OK");
+        press(form, "OK");
     });
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_NE(messages.shown()[0].text.find("Общая стоимость"), std::string::npos)
@@ -712,7 +660,7 @@ TEST_F(ClientWindows, RoomCountsAndFlagsTheProgramCannotUseAreRefusedWithTheirRe
                     << refusal->text().toStdString();
             }
         }
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
     EXPECT_EQ(messages.shown().size(), 4U); // each refusal also in a box
 }
@@ -764,7 +712,7 @@ TEST_F(ClientWindows, TheKeyboardCarriesTheWholeForm) {
             typeText(entry, QString::fromUtf8(c.typed));
             EXPECT_EQ(entry->text(), QString::fromUtf8(c.kept)) << c.field;
         }
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
 }
 
@@ -789,14 +737,14 @@ TEST_F(ClientWindows, HandedOverFlagNeedsRoomsFloorAndDistrict) {
             enter(form, "BAS:SDETAG", QString::fromUtf8(c.floor));
             if (*c.district != '\0') {
                 whenShown(QStringLiteral("BrowseRegion"),
-                          [](QWidget* list) { click(list, "SELECT:2"); }); // the blank field looks up
+                          [](QWidget* list) { press(list, "SELECT:2"); }); // the blank field looks up
                 enter(form, "BAS:SDREGION", QString::fromUtf8(c.district));
             }
             auto* ok = form->findChild<ui::PushButton*>(QStringLiteral("OK"));
             QApplication::setActiveWindow(form); // back from the district list
             ok->setFocus(Qt::TabFocusReason);
             flag = shown(form, "BAS:SD");
-            click(form, "OK");
+            press(form, "OK");
         });
         EXPECT_EQ(flag, c.flag) << c.rooms << " " << c.floor << " " << c.district;
         EXPECT_EQ(QString::number(clientsOnDisk().back().SD), c.flag)
@@ -835,7 +783,7 @@ TEST_F(ClientWindows, DistrictLookupOpensForAnUnknownDistrictOnly) {
                     auto* list = static_cast<BrowseWindow*>(w);
                     settle();
                     openedAt = list->listBox()->cellText(list->listBox()->highlightedRow(), 0);
-                    click(list, *pick != '\0' ? "SELECT:2" : "CLOSE");
+                    press(list, *pick != '\0' ? "SELECT:2" : "CLOSE");
                 });
             }
             ui::EntryField* entry = field(form, s.field);
@@ -849,7 +797,7 @@ TEST_F(ClientWindows, DistrictLookupOpensForAnUnknownDistrictOnly) {
             EXPECT_EQ(entry->text(), s.result) << s.field;
             field(form, "BAS:NUM")->setFocus(Qt::ActiveWindowFocusReason);
         }
-        click(form, "OK");
+        press(form, "OK");
     });
     EXPECT_EQ(clientsOnDisk().at(0).SDREGION.utf8(), "Московский");
 }
@@ -865,13 +813,13 @@ TEST_F(ClientWindows, BlankDistrictOfANewClientIsPickedOrLeftBlank) {
             whenShown(QStringLiteral("BrowseRegion"), [&](QWidget* list) {
                 opened = true;
                 settle();
-                click(list, button);
+                press(list, button);
             });
             form->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->setCurrentIndex(1);
             field(form, "BAS:REGION")->setFocus(Qt::TabFocusReason);
             settle();
             after = field(form, "BAS:REGION")->text();
-            click(form, "OK");
+            press(form, "OK");
         });
         EXPECT_TRUE(opened) << button;
         EXPECT_EQ(after, button == std::string("SELECT:2") ? QStringLiteral("Вахитовский") : QString())

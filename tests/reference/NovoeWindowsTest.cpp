@@ -3,6 +3,7 @@
 // the district, and forms on two windows that keep their texts apart.
 
 #include "QtTestApp.h"
+#include "WindowActions.h"
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
@@ -43,43 +44,10 @@ namespace {
 using Strings = std::vector<std::string>;
 using Counts = std::array<int, 5>;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
-
-// Acts on the next visible top-level window named `name` (other than `except`) as soon as
-// it shows, from inside whatever modal loop runs then; it is made the active window, as a
-// window manager would.
-void whenShown(const QString& name, std::function<void(QWidget*)> act, QWidget* except = nullptr) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, except, act = std::move(act)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == name && w->isVisible() && w != except) {
-                timer->stop();
-                timer->deleteLater();
-                QApplication::setActiveWindow(w);
-                settle();
-                act(w);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-// Types text as the keyboard would, Cyrillic included.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using fund::testing::press;
+using fund::testing::settle;
+using fund::testing::typeText;
+using fund::testing::whenShown;
 
 ui::EntryField* entry(QWidget* form, const char* label) {
     auto* e = form->findChild<ui::EntryField*>(QString::fromUtf8(label));
@@ -91,24 +59,10 @@ QString shown(QWidget* form, const char* label) {
     return entry(form, label)->text();
 }
 
-// Replaces what the field holds, without leaving it.
-void type(QWidget* form, const char* label, const QString& text) {
-    ui::EntryField* e = entry(form, label);
-    e->setFocus();
-    e->selectAll();
-    typeText(e, text);
-}
-
 // Types into the field and tabs out of it, which accepts it.
 void typeAndTab(QWidget* form, const char* label, const QString& text) {
-    type(form, label, text);
+    fund::testing::fill(form, label, text);
     QTest::keyClick(entry(form, label), Qt::Key_Tab);
-}
-
-void click(QWidget* window, const char* label) {
-    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
-    ASSERT_NE(button, nullptr) << label;
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 struct Building {
@@ -265,7 +219,7 @@ TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
     BrowseWindow* window = openNewBuildings();
     ASSERT_NE(window, nullptr);
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
-        type(form, "NASVANIEG", QStringLiteral("Заречный"));
+        fund::testing::fill(form, "NASVANIEG", QStringLiteral("Заречный"));
         typeAndTab(form, "NOV:K4", QStringLiteral("8"));
         typeAndTab(form, "NOV:KO4", QStringLiteral("7")); // by hand, then Tab passes the built count
         typeAndTab(form, "NOV:K5", QStringLiteral("4"));
@@ -275,7 +229,7 @@ TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
         QTest::keyClick(entry(form, "NOV:K5"), Qt::Key_Return);
         settle();
     });
-    click(window, "INSERT:3");
+    press(window, "INSERT:3");
     settle();
     ASSERT_EQ(buildingsOnDisk().size(), 1u);
     EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 0, 7, 3}));
@@ -289,22 +243,22 @@ TEST_F(NovoeWindows, AFreeCountAboveTheBuiltCountIsRefusedWithItsReason) {
     QString kept;
     bool openAfterOk = false;
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
-        type(form, "NASVANIEG", QStringLiteral("Заречный"));
+        fund::testing::fill(form, "NASVANIEG", QStringLiteral("Заречный"));
         typeAndTab(form, "NOV:K2", QStringLiteral("3"));
         typeAndTab(form, "NOV:KO2", QStringLiteral("4"));
         settle();
         reason = form->findChild<QLabel*>(QStringLiteral("REFUSAL"))->text();
         kept = entry(form, "NOV:KO2")->text().trimmed();
         QPointer<QWidget> guard(form);
-        click(form, "OK"); // the save refuses it again
+        press(form, "OK"); // the save refuses it again
         settle();
         openAfterOk = guard && form->isVisible();
         if (guard) {
             typeAndTab(form, "NOV:KO2", QStringLiteral("2"));
-            click(form, "OK");
+            press(form, "OK");
         }
     });
-    click(window, "INSERT:3");
+    press(window, "INSERT:3");
     settle();
     EXPECT_TRUE(reason.contains(QStringLiteral("Остаток 2-комнатных квартир 4 больше построенных 3")))
         << reason.toStdString();
@@ -345,9 +299,9 @@ TEST_F(NovoeWindows, TheFormShowsNoTabAndItsCaptionsBesideTheirFields) {
                 misplaced.push_back("heading " + std::to_string(room));
             }
         }
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
-    click(window, "INSERT:3");
+    press(window, "INSERT:3");
     settle();
     EXPECT_FALSE(tabShown);
     EXPECT_EQ(misplaced, std::vector<std::string>{});
@@ -360,16 +314,16 @@ TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand
     QString freeAfterBuilt;
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
         title = form->windowTitle();
-        type(form, "NASVANIEG", QStringLiteral("Заречный"));
+        fund::testing::fill(form, "NASVANIEG", QStringLiteral("Заречный"));
         typeAndTab(form, "NOV:K3", QStringLiteral("12"));
         freeAfterBuilt = shown(form, "NOV:KO3");
         typeAndTab(form, "NOV:KO3", QStringLiteral("10"));
         // the four-room built count comes after the free counts in the window
         typeAndTab(form, "NOV:K4", QStringLiteral("7"));
         typeAndTab(form, "NOV:KO4", QStringLiteral("5"));
-        click(form, "OK");
+        press(form, "OK");
     });
-    click(window, "INSERT:3");
+    press(window, "INSERT:3");
     settle();
     EXPECT_EQ(title, QStringLiteral("Добавить запись"));
     EXPECT_EQ(freeAfterBuilt, QStringLiteral("12"));
@@ -382,9 +336,9 @@ TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand
         title = form->windowTitle();
         typeAndTab(form, "NOV:K3", QStringLiteral("14"));
         typeAndTab(form, "NOV:K4", QStringLiteral("7"));
-        click(form, "OK");
+        press(form, "OK");
     });
-    click(window, "CHANGE:3");
+    press(window, "CHANGE:3");
     settle();
     EXPECT_EQ(title, QStringLiteral("Изменить запись"));
     EXPECT_EQ(buildingsOnDisk()[0].free, (Counts{0, 0, 14, 5, 0}));
@@ -396,9 +350,9 @@ TEST_F(NovoeWindows, ABuiltCountFillsTheFreeCountUntilTheFreeCountIsEditedByHand
         built->setFocus();
         QTest::keyClick(built, Qt::Key_Apostrophe, Qt::ControlModifier);
         recalled = built->text();
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
-    click(window, "INSERT:3");
+    press(window, "INSERT:3");
     settle();
     EXPECT_EQ(recalled, QStringLiteral("14"));
     EXPECT_EQ(buildingsOnDisk().size(), 1u);
@@ -421,9 +375,9 @@ TEST_F(NovoeWindows, AddingRightAfterChangingAnotherStartsWithThatBuildingsTexts
     QStringList inChange;
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
         inChange = texts(form);
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
-    click(window, "CHANGE:3");
+    press(window, "CHANGE:3");
     settle();
     EXPECT_EQ(inChange, sunny);
 
@@ -432,10 +386,10 @@ TEST_F(NovoeWindows, AddingRightAfterChangingAnotherStartsWithThatBuildingsTexts
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
         inInsert = texts(form);
         floor = shown(form, "NOV:ETAG");
-        type(form, "NOV:ETAG", QStringLiteral("10"));
-        click(form, "OK");
+        fund::testing::fill(form, "NOV:ETAG", QStringLiteral("10"));
+        press(form, "OK");
     });
-    click(window, "INSERT:3");
+    press(window, "INSERT:3");
     settle();
     EXPECT_EQ(inInsert, sunny);
     EXPECT_EQ(floor, QString()); // the record itself starts empty
@@ -461,7 +415,7 @@ TEST_F(NovoeWindows, TabbingIntoTheDistrictOpensTheDistrictListEveryTime) {
         whenShown(QStringLiteral("BrowseRegion"), [&](QWidget* list) {
             ++lookups;
             openedOn = highlightedName(static_cast<BrowseWindow*>(list));
-            click(list, "CLOSE");
+            press(list, "CLOSE");
         });
         QTest::keyClick(entry(form, "NASVANIEG"), Qt::Key_Tab);
         settle();
@@ -474,13 +428,13 @@ TEST_F(NovoeWindows, TabbingIntoTheDistrictOpensTheDistrictListEveryTime) {
             ++lookups;
             QTest::keyClick(static_cast<BrowseWindow*>(list)->listBox(), Qt::Key_Down);
             settle();
-            click(list, "SELECT:2");
+            press(list, "SELECT:2");
         });
         QTest::keyClick(entry(form, "NASVANIEG"), Qt::Key_Tab);
         settle();
-        click(form, "OK");
+        press(form, "OK");
     });
-    click(window, "CHANGE:3");
+    press(window, "CHANGE:3");
     settle();
     EXPECT_EQ(lookups, 2);
     EXPECT_EQ(openedOn, "Кировский"); // the list opens on the district shown
@@ -497,10 +451,10 @@ TEST_F(NovoeWindows, ChangingOnlyTheFloorRewritesTheRecordWithItsTexts) {
     BrowseWindow* window = openNewBuildings();
     ASSERT_NE(window, nullptr);
     whenShown(QStringLiteral("UpdateNovoe"), [](QWidget* form) {
-        type(form, "NOV:ETAG", QStringLiteral("4"));
-        click(form, "OK");
+        fund::testing::fill(form, "NOV:ETAG", QStringLiteral("4"));
+        press(form, "OK");
     });
-    click(window, "CHANGE:3");
+    press(window, "CHANGE:3");
     settle();
     const std::vector<Building> onDisk = buildingsOnDisk();
     ASSERT_EQ(onDisk.size(), 1u);
@@ -530,17 +484,17 @@ TEST_F(NovoeWindows, FormsOpenOnTwoWindowsKeepTheirOwnTexts) {
         whenShown(
             QStringLiteral("UpdateNovoe"),
             [](QWidget* secondForm) {
-                type(secondForm, "NASVANIEG", QStringLiteral("Солнечный-2"));
-                click(secondForm, "OK");
+                fund::testing::fill(secondForm, "NASVANIEG", QStringLiteral("Солнечный-2"));
+                press(secondForm, "OK");
             },
-            firstForm);
+            {.except = firstForm});
         second->engine().accepted(engines::ListButton::Change);
         settle();
         firstShowsAfterwards = shown(firstForm, "NASVANIEG");
-        type(firstForm, "NOV:ETAG", QStringLiteral("4"));
-        click(firstForm, "OK");
+        fund::testing::fill(firstForm, "NOV:ETAG", QStringLiteral("4"));
+        press(firstForm, "OK");
     });
-    click(first, "CHANGE:3");
+    press(first, "CHANGE:3");
     settle();
     EXPECT_EQ(firstShowsAfterwards, QStringLiteral("Дом у парка"));
     const std::vector<Building> onDisk = buildingsOnDisk();

@@ -1,5 +1,6 @@
 #include "QtTestApp.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "engines/FormEngine.h"
@@ -36,49 +37,16 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
-
-// Acts on the next visible top-level window named `name` as soon as it shows, from inside
-// whatever modal loop is running then.
-void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == name && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-// Types text as the keyboard would, Cyrillic included (Qt Test's own typing takes ASCII only).
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using fund::testing::fill;
+using fund::testing::press;
+using fund::testing::settle;
+using fund::testing::typeText;
+using fund::testing::whenShown;
 
 // Types into a form's field and presses the button named `button`.
-void fillAndPress(QWidget* form, const QString& field, const QString& text, const QString& button) {
-    auto* entry = form->findChild<ui::EntryField*>(field);
-    ASSERT_NE(entry, nullptr);
-    entry->setFocus();
-    entry->selectAll();
-    typeText(entry, text);
-    QTest::mouseClick(form->findChild<ui::PushButton*>(button), Qt::LeftButton);
+void fillAndPress(QWidget* form, const char* field, const QString& text, const char* button) {
+    fill(form, field, text);
+    press(form, button);
 }
 
 class ReferenceWindows : public ::testing::Test {
@@ -161,7 +129,7 @@ TEST_F(ReferenceWindows, CreditAmountsAreAddedChangedAndDeletedAfterAQuestionNam
     for (const char* amount : {"500000", "1200000"}) {
         whenShown(QStringLiteral("UpdateKredit"), [&title, amount](QWidget* form) {
             title = form->windowTitle();
-            fillAndPress(form, QStringLiteral("KRE:KREDIT"), QString::fromUtf8(amount), QStringLiteral("OK"));
+            fillAndPress(form, "KRE:KREDIT", QString::fromUtf8(amount), "OK");
         });
         press(window, "INSERT:3");
     }
@@ -174,7 +142,7 @@ TEST_F(ReferenceWindows, CreditAmountsAreAddedChangedAndDeletedAfterAQuestionNam
     settle();
     whenShown(QStringLiteral("UpdateKredit"), [&title](QWidget* form) {
         title = form->windowTitle();
-        fillAndPress(form, QStringLiteral("KRE:KREDIT"), QStringLiteral("2000000"), QStringLiteral("OK"));
+        fillAndPress(form, "KRE:KREDIT", QStringLiteral("2000000"), "OK");
     });
     press(window, "CHANGE:3");
     EXPECT_EQ(title, QStringLiteral("Изменить запись"));
@@ -201,8 +169,7 @@ TEST_F(ReferenceWindows, DistrictsAreAddedChangedLocatedAndDeletedAfterConfirmin
     QString title;
     whenShown(QStringLiteral("UpdateRegion"), [&title](QWidget* form) {
         title = form->windowTitle();
-        fillAndPress(form, QStringLiteral("REG:REGION"), QStringLiteral("Авиастроительный"),
-                     QStringLiteral("OK"));
+        fillAndPress(form, "REG:REGION", QStringLiteral("Авиастроительный"), "OK");
     });
     press(window, "INSERT:3");
     EXPECT_EQ(title, QStringLiteral("Adding a Region Record"));
@@ -214,8 +181,7 @@ TEST_F(ReferenceWindows, DistrictsAreAddedChangedLocatedAndDeletedAfterConfirmin
 
     whenShown(QStringLiteral("UpdateRegion"), [&title](QWidget* form) {
         title = form->windowTitle();
-        fillAndPress(form, QStringLiteral("REG:REGION"), QStringLiteral("Ново-Савиновский"),
-                     QStringLiteral("OK"));
+        fillAndPress(form, "REG:REGION", QStringLiteral("Ново-Савиновский"), "OK");
     });
     press(window, "CHANGE:3");
     EXPECT_EQ(title, QStringLiteral("Changing a Region Record"));
@@ -251,7 +217,7 @@ TEST_F(ReferenceWindows, DistrictFormRecallsTheLastSavedDistrictWithItsDittoKey)
     BrowseWindow* window = openFromMenu(FrameItem::Region, QStringLiteral("BrowseRegion"));
     ASSERT_NE(window, nullptr);
     whenShown(QStringLiteral("UpdateRegion"), [](QWidget* form) {
-        fillAndPress(form, QStringLiteral("REG:REGION"), QStringLiteral("Кировский"), QStringLiteral("OK"));
+        fillAndPress(form, "REG:REGION", QStringLiteral("Кировский"), "OK");
     });
     press(window, "INSERT:3");
 

@@ -3,6 +3,7 @@
 // inserting and changing are refused; printing hands the pairs to the report.
 
 #include "QtTestApp.h"
+#include "WindowActions.h"
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
@@ -41,28 +42,8 @@ using store::FileId;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
-
-// Acts on the next visible top-level window named `name` as soon as it shows.
-void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == name && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
+using fund::testing::settle;
+using fund::testing::whenShown;
 
 // Chooses item `item` (from 1) of the next context menu.
 void chooseFromNextMenu(int item) {

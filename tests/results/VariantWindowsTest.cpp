@@ -4,6 +4,7 @@
 
 #include "BookingFixture.h"
 #include "QtTestApp.h"
+#include "WindowActions.h"
 #include "TempDir.h"
 #include "engines/BrowseEngine.h"
 #include "engines/FormEngine.h"
@@ -39,75 +40,12 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(10);
-    }
-}
-
-// Acts on the next visible top-level window named `name` as soon as it shows, from inside
-// whatever modal loop is running then.
-void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act = std::move(act)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == name && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-// Reads the items of the next context menu, then dismisses it.
-void readNextMenu(QStringList& items) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &items] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            for (QAction* a : menu->actions()) {
-                items << (a->isSeparator() ? QStringLiteral("-")
-                                           : (a->isEnabled() ? a->text() : QLatin1Char('~') + a->text()));
-            }
-            menu->close();
-        }
-    });
-    timer->start();
-    QTimer::singleShot(500, timer, [timer] { timer->deleteLater(); }); // no menu came
-}
-
-// Types text as the keyboard would, Cyrillic included.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
-                        Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-void fill(QWidget* form, const char* field, const QString& text) {
-    auto* entry = form->findChild<ui::EntryField*>(QString::fromUtf8(field));
-    ASSERT_NE(entry, nullptr) << field;
-    entry->setFocus();
-    entry->selectAll();
-    typeText(entry, text);
-}
-
-void click(QWidget* window, const char* label) {
-    auto* button = window->findChild<ui::PushButton*>(QString::fromUtf8(label));
-    ASSERT_NE(button, nullptr) << label;
-    ASSERT_TRUE(button->isEnabled()) << label;
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-}
+using fund::testing::fill;
+using fund::testing::press;
+using fund::testing::readNextMenu;
+using fund::testing::settle;
+using fund::testing::typeText;
+using fund::testing::whenShown;
 
 ui::ListBox* list(QWidget* window, const char* label) {
     return window->findChild<ui::ListBox*>(QString::fromUtf8(label));
@@ -233,7 +171,7 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     selectClient(w, "4");
     EXPECT_TRUE(variants(w).empty());
     EXPECT_TRUE(w->clientChoice().NASVANIE.isBlank());
-    click(w, "BUTTON7"); // a contract without a building, and nothing booked
+    press(w, "BUTTON7"); // a contract without a building, and nothing booked
     EXPECT_EQ(previews.count, 1);
     EXPECT_EQ(data.clientState(4), 1);
 
@@ -250,7 +188,7 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     QTest::qWait(600);
     EXPECT_TRUE(items.isEmpty()) << "the variant list has no menu";
 
-    click(w, "CLOSE");
+    press(w, "CLOSE");
     EXPECT_FALSE(windowOpen());
 }
 
@@ -269,11 +207,11 @@ TEST_F(VariantWindows, AVariantDeletedInTheFormLeavesTheOtherOneToBookAndPrint) 
         settle();
         title = form->windowTitle();
         inForm = column(list(form, "BROWSE:2"), 0);
-        click(form, "DELETE:3"); // the highlighted first one, after naming it
-        click(form, "OK");
+        press(form, "DELETE:3"); // the highlighted first one, after naming it
+        press(form, "OK");
     });
     messages.answer(ui::Yes);
-    click(w, "CHANGE:3");
+    press(w, "CHANGE:3");
     EXPECT_EQ(title, QStringLiteral("Отобрать вариант"));
     EXPECT_EQ(inForm, (Strings{"Заречный", "Северный"}));
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -282,7 +220,7 @@ TEST_F(VariantWindows, AVariantDeletedInTheFormLeavesTheOtherOneToBookAndPrint) 
     EXPECT_EQ(variants(w), (Strings{"Северный"}));
     EXPECT_EQ(w->clientChoice().NASVANIE.utf8(), "Северный") << "the return captured the remaining one";
 
-    click(w, "BUTTON7");
+    press(w, "BUTTON7");
     EXPECT_EQ(previews.count, 1);
     EXPECT_EQ(store::numg(), numbers::Decimal(1));
     EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{3}));
@@ -293,7 +231,7 @@ TEST_F(VariantWindows, AVariantDeletedInTheFormLeavesTheOtherOneToBookAndPrint) 
     EXPECT_FALSE(button(w, "BUTTON7")->isEnabled());
     selectClient(w, "1");
     EXPECT_EQ(w->clientChoice().NOW, 2);
-    click(w, "BUTTON7");
+    press(w, "BUTTON7");
     EXPECT_EQ(previews.count, 2);
     EXPECT_EQ(data.freeCounts("Северный", 2), (Counts{2}));
     EXPECT_EQ(data.clientState(1), 2);
@@ -307,12 +245,12 @@ TEST_F(VariantWindows, TheLastApartmentGoesToTheFirstClientAndTheSecondFindsItSo
     data.addVariant(2, "Заречный");
     SelectVariants* w = open();
     ASSERT_NE(w, nullptr);
-    click(w, "BUTTON7");
+    press(w, "BUTTON7");
     EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{0}));
     EXPECT_EQ(previews.count, 1);
 
     selectClient(w, "2");
-    click(w, "BUTTON7");
+    press(w, "BUTTON7");
     ASSERT_EQ(messages.shown().size(), 1u);
     const ui::MessageBoxDeclaration& box = messages.shown().front();
     EXPECT_EQ(box.text, "Все квартиры проданы");
@@ -335,10 +273,10 @@ TEST_F(VariantWindows, ReturningABookingRestoresTheCountEvenFromZero) {
     data.addVariant(2, "Заречный");
     SelectVariants* w = open();
     ASSERT_NE(w, nullptr);
-    click(w, "BUTTON7");
+    press(w, "BUTTON7");
     ASSERT_EQ(data.freeCounts("Заречный", 3), (Counts{0}));
     selectClient(w, "1");
-    click(w, "CHANGE:2");
+    press(w, "CHANGE:2");
     EXPECT_EQ(data.freeCounts("Заречный", 3), (Counts{1}));
     EXPECT_TRUE(data.variantsOf(1).empty());
     EXPECT_EQ(data.clientState(1), 1);
@@ -347,7 +285,7 @@ TEST_F(VariantWindows, ReturningABookingRestoresTheCountEvenFromZero) {
 
     // a client in state 1 only loses the variants
     selectClient(w, "2");
-    click(w, "CHANGE:2");
+    press(w, "CHANGE:2");
     EXPECT_EQ(data.freeCounts("Заречный", 3), (Counts{1}));
     EXPECT_TRUE(data.variantsOf(2).empty());
     EXPECT_EQ(data.clientState(2), 1);
@@ -364,7 +302,7 @@ TEST_F(VariantWindows, HighlightingAnotherVariantAloneDoesNotChangeWhatIsBooked)
     ASSERT_NE(w, nullptr);
     clickRow(list(w, "LIST"), 2);
     EXPECT_EQ(list(w, "LIST")->highlightedRow(), 2);
-    click(w, "BUTTON7");
+    press(w, "BUTTON7");
     EXPECT_EQ(data.freeCounts("Заречный", 1), (Counts{1}));
     EXPECT_EQ(data.freeCounts("Северный", 1), (Counts{2}));
 }
@@ -379,13 +317,13 @@ TEST_F(VariantWindows, DeletedVariantsStayDeletedAfterCancelAndANewOneCarriesThe
 
     whenShown(QStringLiteral("UpdateBaseVariants"), [](QWidget* form) {
         settle();
-        click(form, "DELETE:3");
-        click(form, "DELETE:3");
-        click(form, "CANCEL");
+        press(form, "DELETE:3");
+        press(form, "DELETE:3");
+        press(form, "CANCEL");
     });
     messages.answer(ui::Yes);
     messages.answer(ui::Yes);
-    click(w, "CHANGE:3");
+    press(w, "CHANGE:3");
     EXPECT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(data.variantsOf(7), (Strings{"Южный"}));
     EXPECT_EQ(variants(w), (Strings{"Южный"}));
@@ -400,13 +338,13 @@ TEST_F(VariantWindows, DeletedVariantsStayDeletedAfterCancelAndANewOneCarriesThe
                 variantForm->findChild<ui::EntryField*>(QStringLiteral("VAR:NUM"))->text().trimmed();
             fill(variantForm, "VAR:NASVANIE", QStringLiteral("Новый"));
             fill(variantForm, "VAR:CENAM2", QStringLiteral("15000"));
-            click(variantForm, "OK");
+            press(variantForm, "OK");
         });
         QTest::keyClick(list(form, "BROWSE:2"), Qt::Key_Insert);
         settle();
-        click(form, "OK");
+        press(form, "OK");
     });
-    click(w, "CHANGE:3");
+    press(w, "CHANGE:3");
     EXPECT_EQ(variantTitle, QStringLiteral("Adding a Variant Record"));
     EXPECT_EQ(numberShown, QStringLiteral("7"));
     EXPECT_EQ(data.variantsOf(7, true), (Strings{"Южный / ул. Садовая, 9", "Новый / "}));
@@ -429,14 +367,14 @@ TEST_F(VariantWindows, TheClientVariantsFormChangesAVariantAndIgnoresDeleteOnAnE
         whenShown(QStringLiteral("UpdateVariant"), [&](QWidget* variantForm) {
             title = variantForm->windowTitle();
             fill(variantForm, "VAR:CENAM2", QStringLiteral("13500"));
-            click(variantForm, "OK");
+            press(variantForm, "OK");
         });
         QTest::mouseDClick(list(form, "BROWSE:2")->viewport(), Qt::LeftButton, {},
                            list(form, "BROWSE:2")->rowRect(1).center());
         settle();
-        click(form, "OK");
+        press(form, "OK");
     });
-    click(w, "CHANGE:3");
+    press(w, "CHANGE:3");
     EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Change"),
                                   QStringLiteral("&Удалить ненужный вариант"), QStringLiteral("-"),
                                   QStringLiteral("Сохранить список…")}));
@@ -454,9 +392,9 @@ TEST_F(VariantWindows, TheClientVariantsFormChangesAVariantAndIgnoresDeleteOnAnE
         settle();
         readNextMenu(items);
         clickRow(list(form, "BROWSE:2"), 1, Qt::RightButton);
-        click(form, "OK");
+        press(form, "OK");
     });
-    click(w, "CHANGE:3");
+    press(w, "CHANGE:3");
     EXPECT_FALSE(deleteEnabled);
     EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("~&Change"),
                                   QStringLiteral("~&Удалить ненужный вариант"), QStringLiteral("-"),
@@ -478,7 +416,7 @@ TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVar
         settle();
         title = form->windowTitle();
         addedWhileOpen = data.clientRows() == 3 && !data.clientExists(8); // seen by no one else
-        click(form, "CANCEL");
+        press(form, "CANCEL");
     });
     QTest::keyClick(list(w, "BROWSE:1"), Qt::Key_Insert);
     settle();

@@ -3,6 +3,7 @@
 // and are removed once their program has gone; numbers are never handed out twice.
 
 #include "ClientFile.h"
+#include "RawSql.h"
 #include "platform/driver/Owner.h"
 
 #include <gtest/gtest.h>
@@ -11,36 +12,6 @@
 
 namespace fund::driver::testing {
 namespace {
-
-void rawSql(const std::filesystem::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text;
-}
-
-std::string rawRows(const std::filesystem::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.string().c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    std::string rows;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                rows += (c > 0 ? "|" : "") + std::string(text ? text : "NULL");
-            }
-            rows += ";";
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
-}
 
 std::vector<std::int64_t> numsInOrder(ClientStation& s, int key) {
     std::vector<std::int64_t> nums;

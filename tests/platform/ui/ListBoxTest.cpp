@@ -1,6 +1,5 @@
 #include "platform/ui/ListBox.h"
 
-#include "TestApplication.h"
 #include "platform/ui/ColumnWidthStore.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBoxModel.h"
