@@ -12,7 +12,6 @@
 #include "ClientFiles.h"
 #include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
-#include "platform/text/Cp1251.h"
 #include "platform/ui/ListBoxControl.h"
 #include "queue/BrowseBase.h"
 #include "queue/CreditBalance.h"
@@ -44,12 +43,7 @@ constexpr int Orders = 6;
 
 std::string nameOf(std::mt19937& random) {
     static const char* first[] = {"Ка", "Ло", "Ми", "Ни", "Ро", "Са", "Та", "Ве", "Ду", "Жи", "Ив", "Пе"};
-    static const char* more[] = {"ка", "ло", "ми", "ни", "ро", "са", "та", "ве", "ду", "жи"};
-    std::string name = first[random() % 12];
-    for (int s = 0; s < 3; ++s) {
-        name += more[random() % 10];
-    }
-    return *text::toCp1251(name + "ов");
+    return fund::testing::madeUpSurname(random, first, 3);
 }
 
 // Fills a directory with the five files of the list. Some

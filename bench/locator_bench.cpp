@@ -37,12 +37,7 @@ constexpr int CreditTab = 3;
 
 std::string surnameOf(std::mt19937& random) {
     static const char* first[] = {"Мо", "Ло", "Ми", "Ни", "Ро", "Са", "Та", "Ве", "Ду", "Жи", "Ив", "Пе"};
-    static const char* more[] = {"ка", "ло", "ми", "ни", "ро", "са", "та", "ве", "ду", "жи"};
-    std::string name = first[random() % 12];
-    for (int s = 0; s < 3; ++s) {
-        name += more[random() % 10];
-    }
-    return *text::toCp1251(name + "ов");
+    return fund::testing::madeUpSurname(random, first, 3);
 }
 
 void fill(const std::filesystem::path& dir, int clients) {

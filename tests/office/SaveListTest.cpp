@@ -1,6 +1,6 @@
 #include "QtTestApp.h"
-#include "WindowActions.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "office/ClientImport.h"

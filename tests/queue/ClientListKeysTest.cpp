@@ -4,11 +4,10 @@
 
 #include "ClientFiles.h"
 #include "QtTestApp.h"
-#include "WindowActions.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
-#include "platform/text/Cp1251.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Sheet.h"
@@ -51,12 +50,7 @@ void typeText(QWidget* widget, const QString& text) {
 
 std::string surnameOf(std::mt19937& random) {
     static const char* first[] = {"Мо", "Ло", "Ми", "Ни", "Ро", "Са", "Та", "Ве", "Ду", "Жи"};
-    static const char* more[] = {"ка", "ло", "ми", "ни", "ро", "са", "та", "ве", "ду", "жи"};
-    std::string name = first[random() % 10];
-    for (int s = 0; s < 2; ++s) {
-        name += more[random() % 10];
-    }
-    return *text::toCp1251(name + "ов");
+    return fund::testing::madeUpSurname(random, first, 2);
 }
 
 class ClientListKeys : public ::testing::Test {

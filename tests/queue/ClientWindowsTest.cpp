@@ -1,7 +1,7 @@
 #include "../engines/StandIns.h"
 #include "QtTestApp.h"
-#include "WindowActions.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "engines/FormEngine.h"

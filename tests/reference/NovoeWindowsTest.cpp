@@ -3,8 +3,8 @@
 // the district, and forms on two windows that keep their texts apart.
 
 #include "QtTestApp.h"
-#include "WindowActions.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "engines/FormEngine.h"

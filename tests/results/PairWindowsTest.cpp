@@ -3,8 +3,8 @@
 // inserting and changing are refused; printing hands the pairs to the report.
 
 #include "QtTestApp.h"
-#include "WindowActions.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "engines/FormEngine.h"

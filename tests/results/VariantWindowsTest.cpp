@@ -4,8 +4,8 @@
 
 #include "BookingFixture.h"
 #include "QtTestApp.h"
-#include "WindowActions.h"
 #include "TempDir.h"
+#include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/FormEngine.h"
 #include "platform/ui/EntryField.h"

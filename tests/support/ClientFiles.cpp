@@ -1,9 +1,19 @@
 #include "ClientFiles.h"
 
+#include "platform/text/Cp1251.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
 namespace fund::testing {
+
+std::string madeUpSurname(std::mt19937& random, std::span<const char* const> first, int more) {
+    static const char* syllables[] = {"ка", "ло", "ми", "ни", "ро", "са", "та", "ве", "ду", "жи"};
+    std::string name = first[random() % first.size()];
+    for (int s = 0; s < more; ++s) {
+        name += syllables[random() % 10];
+    }
+    return *text::toCp1251(name + "ов");
+}
 
 std::string makeClientFiles(const std::filesystem::path& directory, int clients, std::uint32_t seed,
                             const ClientFill& fill, int perTransaction) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 
 namespace fund::store {
@@ -17,6 +18,10 @@ namespace fund::testing {
 
 // Fills every field of one client but its number (set already) from `random`.
 using ClientFill = std::function<void(store::Base& client, std::mt19937& random)>;
+
+// A made-up surname in the code page of the files: one of `first`, `more` syllables of a fixed
+// ten, then "ов".
+std::string madeUpSurname(std::mt19937& random, std::span<const char* const> first, int more);
 
 // Makes the files of the client list in `directory`: one credit amount, and clients numbered
 // 1 to `clients`, each filled by `fill`, `perTransaction` to a transaction. The error, or
