@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace fund::reports {
 
@@ -65,6 +67,35 @@ const ZoomLevel zoomLevels[] = {
      FUND_TRANSLATE_NOOP("Fund", "Zoom (200%)"), 2},
     {"ZOOM300", FUND_TRANSLATE_NOOP("Fund", "&300 Percent"), FUND_TRANSLATE_NOOP("Fund", "300%"),
      FUND_TRANSLATE_NOOP("Fund", "Zoom (300%)"), 3},
+};
+
+// A command of the File and View menus.
+struct Command {
+    const char* label;
+    const char* caption;
+    const char* status;
+    void (PreviewWindow::*run)();
+};
+
+const Command fileCommands[] = {
+    {"PRINT", FUND_TRANSLATE_NOOP("Fund", "&Print"), FUND_TRANSLATE_NOOP("Fund", "Print the report"),
+     &PreviewWindow::print},
+    {"SAVEPDF", FUND_TRANSLATE_NOOP("Fund", "&Save as PDF…"),
+     FUND_TRANSLATE_NOOP("Fund", "Save the report as a PDF file without printing it"), &PreviewWindow::saveAsPdf},
+    {"EXIT", FUND_TRANSLATE_NOOP("Fund", "E&xit"), FUND_TRANSLATE_NOOP("Fund", "Exit without printing the report"),
+     &PreviewWindow::exitPreview},
+};
+
+// Next and Previous come first: they get the page keys.
+const Command viewCommands[] = {
+    {"NEXT", FUND_TRANSLATE_NOOP("Fund", "&Next Page(s)"),
+     FUND_TRANSLATE_NOOP("Fund", "View the next page or pages of the report"), &PreviewWindow::nextPages},
+    {"PREVIOUS", FUND_TRANSLATE_NOOP("Fund", "&Previous Page(s)"),
+     FUND_TRANSLATE_NOOP("Fund", "View the previous page or pages of the report"), &PreviewWindow::previousPages},
+    {"JUMP", FUND_TRANSLATE_NOOP("Fund", "&Jump to a page"),
+     FUND_TRANSLATE_NOOP("Fund", "Jump to a specific page of the report"), &PreviewWindow::jumpToPage},
+    {"CHANGEDISPLAY", FUND_TRANSLATE_NOOP("Fund", "&Change Display"),
+     FUND_TRANSLATE_NOOP("Fund", "Change the number of pages displayed"), &PreviewWindow::changeDisplay},
 };
 
 const ZoomLevel& levelOf(PreviewWindow::Zoom zoom) {
@@ -149,46 +180,33 @@ void PreviewWindow::buildMenus() {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
 
+    const auto addCommands = [this](QMenu* menu, std::span<const Command> commands) {
+        std::vector<QAction*> actions;
+        for (const Command& command : commands) {
+            QAction* action = menu->addAction(fund::i18n::Tr::tr(command.caption));
+            action->setObjectName(QString::fromUtf8(command.label));
+            action->setStatusTip(fund::i18n::Tr::tr(command.status));
+            connect(action, &QAction::triggered, this, [this, run = command.run] { (this->*run)(); });
+            actions.push_back(action);
+        }
+        return actions;
+    };
     QMenu* file = bar->addMenu(fund::i18n::Tr::tr("&File"));
     file->setObjectName(QStringLiteral("FILEMENU"));
-    QAction* print = file->addAction(fund::i18n::Tr::tr("&Print"));
-    print->setObjectName(QStringLiteral("PRINT"));
-    print->setStatusTip(fund::i18n::Tr::tr("Print the report"));
-    connect(print, &QAction::triggered, this, [this] { this->print(); });
-    QAction* pdf = file->addAction(fund::i18n::Tr::tr("&Save as PDF…"));
-    pdf->setObjectName(QStringLiteral("SAVEPDF"));
-    pdf->setStatusTip(fund::i18n::Tr::tr("Save the report as a PDF file without printing it"));
-    connect(pdf, &QAction::triggered, this, [this] { saveAsPdf(); });
-    QAction* exit = file->addAction(fund::i18n::Tr::tr("E&xit"));
-    exit->setObjectName(QStringLiteral("EXIT"));
-    exit->setStatusTip(fund::i18n::Tr::tr("Exit without printing the report"));
-    connect(exit, &QAction::triggered, this, [this] { exitPreview(); });
+    addCommands(file, fileCommands);
 
     m_viewMenu = bar->addMenu(fund::i18n::Tr::tr("&View"));
     m_viewMenu->setObjectName(QStringLiteral("VIEWMENU"));
-    m_next = m_viewMenu->addAction(fund::i18n::Tr::tr("&Next Page(s)"));
-    m_next->setObjectName(QStringLiteral("NEXT"));
-    m_next->setStatusTip(fund::i18n::Tr::tr("View the next page or pages of the report"));
+    const std::vector<QAction*> view = addCommands(m_viewMenu, viewCommands);
+    m_next = view[0];
+    m_previous = view[1];
     m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
-    m_next->setShortcutContext(Qt::WindowShortcut);
-    connect(m_next, &QAction::triggered, this, [this] { nextPages(); });
-    m_previous = m_viewMenu->addAction(fund::i18n::Tr::tr("&Previous Page(s)"));
-    m_previous->setObjectName(QStringLiteral("PREVIOUS"));
-    m_previous->setStatusTip(fund::i18n::Tr::tr("View the previous page or pages of the report"));
     m_previous->setShortcut(QKeySequence(Qt::Key_PageUp));
-    m_previous->setShortcutContext(Qt::WindowShortcut);
-    connect(m_previous, &QAction::triggered, this, [this] { previousPages(); });
-    QAction* jump = m_viewMenu->addAction(fund::i18n::Tr::tr("&Jump to a page"));
-    jump->setObjectName(QStringLiteral("JUMP"));
-    jump->setStatusTip(fund::i18n::Tr::tr("Jump to a specific page of the report"));
-    connect(jump, &QAction::triggered, this, [this] { jumpToPage(); });
-    QAction* display = m_viewMenu->addAction(fund::i18n::Tr::tr("&Change Display"));
-    display->setObjectName(QStringLiteral("CHANGEDISPLAY"));
-    display->setStatusTip(fund::i18n::Tr::tr("Change the number of pages displayed"));
-    connect(display, &QAction::triggered, this, [this] { changeDisplay(); });
-    // the actions' shortcuts work while the window has them, menu or not
-    addAction(m_next);
-    addAction(m_previous);
+    for (QAction* paging : {m_next, m_previous}) {
+        // the shortcut works while the window has the action, menu or not
+        paging->setShortcutContext(Qt::WindowShortcut);
+        addAction(paging);
+    }
 
     QMenu* zoom = bar->addMenu(fund::i18n::Tr::tr("&Zoom"));
     zoom->setObjectName(QStringLiteral("ZOOMMENU"));
