@@ -285,20 +285,7 @@ TEST_F(ReferenceWindows, DistrictContextMenuUsesEnglishCaptions) {
     BrowseWindow* window = openFromMenu(FrameItem::Region, QStringLiteral("BrowseRegion"));
     ASSERT_NE(window, nullptr);
     QStringList items;
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &items] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            for (QAction* a : menu->actions()) {
-                items << (a->isSeparator() ? QStringLiteral("-")
-                                           : (a->isEnabled() ? a->text() : QLatin1Char('~') + a->text()));
-            }
-            menu->close();
-        }
-    });
-    timer->start();
+    fund::testing::readNextMenu(items);
     ui::ListBox* list = window->listBox();
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(1).center());
     settle();
