@@ -213,7 +213,7 @@ void FormDialog::addOptionBox(const FormFieldDeclaration& f, FormPage& page, ui:
     m_options.push_back(box);
 }
 
-void FormDialog::addDisplay(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding) {
+void FormDialog::addDisplay(const FormFieldDeclaration& f, FormPage& page, const ui::ValueBinding& binding) {
     auto* prompt = new QLabel(f.prompt, page.widget);
     prompt->setObjectName(f.promptLabel);
     auto* display = new ui::DisplayString(f.entryLabel, QString(), page.widget);

@@ -153,7 +153,7 @@ private:
     void addText(const FormFieldDeclaration& f, FormPage& page);
     void addCheckBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
     void addOptionBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
-    void addDisplay(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
+    void addDisplay(const FormFieldDeclaration& f, FormPage& page, const ui::ValueBinding& binding);
     void addEntry(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding);
     // The steps of an entry field: its own check before the value is stored, why a value
     // was refused, the ditto key, and the declaration's events.

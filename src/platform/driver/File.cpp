@@ -198,7 +198,7 @@ std::string File::Impl::sqlFor(int slot) const {
         const int query = slot % queriesPerOrder;
         const Direction direction = query % 2 == 0 ? Direction::Forward : Direction::Backward;
         static const std::vector<bool> all;
-        const std::vector<bool>& read = orderReads.empty() ? all : orderReads[static_cast<std::size_t>(key + 1)];
+        const std::vector<bool>& read = orderReads.empty() ? all : orderReads[static_cast<std::size_t>(key) + 1];
         switch (query / 2) {
         case 0:
             return schema.selectStart(alias, key, direction, read);
@@ -1036,7 +1036,7 @@ void File::Impl::setReadFields(std::span<const int> fields) {
     if (reads != orderReads) {
         orderReads = std::move(reads);
         // the ordered selects name the columns read
-        const auto orders = static_cast<std::size_t>((schema.keyCount() + 1) * queriesPerOrder);
+        const auto orders = (static_cast<std::size_t>(schema.keyCount()) + 1) * queriesPerOrder;
         for (std::size_t slot = 0; slot < orders && slot < statements.size(); ++slot) {
             statements[slot].reset();
         }

@@ -53,7 +53,7 @@ struct File::Impl {
     void setReadFields(std::span<const int> fields);
     // Whether records read in `order` carry field `f`.
     bool reads(int f) const {
-        return orderReads.empty() || orderReads[static_cast<std::size_t>(order + 1)][static_cast<std::size_t>(f)];
+        return orderReads.empty() || orderReads[static_cast<std::size_t>(order) + 1][static_cast<std::size_t>(f)];
     }
     bool readsKey(int key) const;
     void setOrder(int key);

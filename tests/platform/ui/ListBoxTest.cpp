@@ -1,5 +1,6 @@
 #include "platform/ui/ListBox.h"
 
+#include "QtTestApp.h"
 #include "platform/ui/ColumnWidthStore.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/ListBoxModel.h"
@@ -411,7 +412,7 @@ TEST_F(ListBoxTest, DraggedWidthsComeBackInTheNextListOfTheSameWindowOnly) {
 }
 
 TEST(SettingsColumnWidths, KeepWidthsPerListAndFormatInTheSettingsFile) {
-    testApp();
+    fund::testing::qtApp();
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     const QString organization = QCoreApplication::organizationName();
