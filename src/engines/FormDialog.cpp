@@ -178,7 +178,7 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& page) {
         addOptionBox(f, page, std::move(binding));
         return;
     case FormFieldKind::Display:
-        addDisplay(f, page, std::move(binding));
+        addDisplay(f, page, binding);
         return;
     case FormFieldKind::Entry:
     case FormFieldKind::Text:
