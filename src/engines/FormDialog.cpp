@@ -170,6 +170,9 @@ void FormDialog::addField(const FormFieldDeclaration& f, FormPage& page) {
     const driver::FileDeclaration& fileDeclaration = state.file(m_declaration.definition.file).declaration();
     driver::RecordBuffer& record = state.buffer(m_declaration.definition.file);
     ui::ValueBinding binding = f.variable.read ? f.variable : bindField(fileDeclaration, record, f.field);
+    if (f.shows) {
+        binding.read = [this, shows = f.shows]() -> picture::Value { return shows(threadState()); };
+    }
     switch (f.kind) {
     case FormFieldKind::CheckBox:
         addCheckBox(f, page, std::move(binding));
@@ -201,6 +204,7 @@ void FormDialog::addCheckBox(const FormFieldDeclaration& f, FormPage& page, ui::
     box->bind(std::move(binding));
     page.place(f, nullptr, box);
     m_checks.push_back(box);
+    lockWhen(box, f.locked);
 }
 
 void FormDialog::addOptionBox(const FormFieldDeclaration& f, FormPage& page, ui::ValueBinding binding) {
@@ -248,6 +252,7 @@ void FormDialog::addEntry(const FormFieldDeclaration& f, FormPage& page, ui::Val
     connectEvents(f, entry);
     page.place(f, prompt, entry);
     m_entries.push_back(entry);
+    lockWhen(entry, f.locked);
 }
 
 // A field with a check of its own refuses, with the check's reason in a box, a value its
@@ -308,6 +313,13 @@ void FormDialog::connectEvents(const FormFieldDeclaration& f, ui::EntryField* en
     }
 }
 
+void FormDialog::lockWhen(QWidget* control, const std::function<bool(store::ThreadState&)>& locked) {
+    if (locked) {
+        m_locks.emplace_back(control, locked);
+        control->setEnabled(!locked(threadState()));
+    }
+}
+
 void FormDialog::showRefusal(ui::EntryField* entry, const QLabel* prompt) {
     // the user corrects what he typed rather than typing it again
     m_refusedTexts[entry] = entry->rejectedText();
@@ -354,6 +366,9 @@ void FormDialog::windowShown() {
 }
 
 void FormDialog::redisplay() {
+    for (const auto& [control, locked] : m_locks) {
+        control->setEnabled(!locked(threadState()));
+    }
     for (ui::DisplayString* display : m_displays) {
         display->redisplay();
     }

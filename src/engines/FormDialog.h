@@ -82,6 +82,11 @@ struct FormFieldDeclaration {
     int row = -1;
     int column = 1;
     int columnSpan = 1;
+    // A display of what the form works out from the record, in place of a field's value.
+    std::function<std::string(store::ThreadState&)> shows{};
+    // Shown but closed to the user while this holds for the record in the buffer (the
+    // fields a booking rests on, for a booked client); asked at every redisplay.
+    std::function<bool(store::ThreadState&)> locked{};
 };
 
 struct FormTabDeclaration {
@@ -162,6 +167,7 @@ private:
     void showRefusals(ui::EntryField* entry, QLabel* prompt);
     void armDitto(const FormFieldDeclaration& f, ui::EntryField* entry);
     void connectEvents(const FormFieldDeclaration& f, ui::EntryField* entry);
+    void lockWhen(QWidget* control, const std::function<bool(store::ThreadState&)>& locked);
     void refuseChecked(ui::EntryField* entry);
     void showRefusal(ui::EntryField* entry, const QLabel* prompt);
 
@@ -175,6 +181,7 @@ private:
     std::vector<ui::EntryField*> m_entries;
     std::vector<ui::DisplayString*> m_displays;
     std::vector<ui::CheckBox*> m_checks;
+    std::vector<std::pair<QWidget*, std::function<bool(store::ThreadState&)>>> m_locks;
     std::vector<ui::OptionBox*> m_options;
     // why the last check refused, until the user is told
     QString m_checkRefusal;

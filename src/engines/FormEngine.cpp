@@ -96,8 +96,8 @@ bool FormEngine::open() {
                 m_form.response = store::RequestCompleted;
                 return false;
             }
-            if (result == store::DeletedElsewhere) {
-                m_form.response = store::RequestCancelled; // gone already; nothing to try again
+            if (result == store::DeletedElsewhere || result == store::DeleteRefused) {
+                m_form.response = store::RequestCancelled; // gone already, or not to go: nothing to try again
                 return false;
             }
             if (messages::ShowWarning(m_state.error(), Message::RecordDeleteRetry) != ui::Yes) {

@@ -3,6 +3,7 @@
 #include "platform/driver/File.h"
 #include "platform/i18n/Tr.h"
 #include "platform/ui/KeyCode.h"
+#include "queue/BookedClient.h"
 #include "queue/ClientDeleteQuestion.h"
 #include "queue/ClientRules.h"
 #include "queue/NumberNewClient.h"
@@ -59,6 +60,40 @@ FormFieldDeclaration entry(int tab, const char* label) {
     return f;
 }
 
+// the fields a booking rests on
+FormFieldDeclaration lockedWhenBooked(FormFieldDeclaration f) {
+    f.locked = [](store::ThreadState& state) { return IsBooked(state.BAS); };
+    return f;
+}
+
+// The two lines that tell a booked client's form what is booked and how it is given back,
+// blank for any other client; the variants are read again only for another client or state.
+std::vector<FormFieldDeclaration> bookingLines() {
+    auto seen = std::make_shared<std::pair<std::string, std::string>>(); // client and state, the line
+    FormFieldDeclaration booked;
+    booked.kind = FormFieldKind::Display;
+    booked.entryLabel = QStringLiteral("BOOKED");
+    booked.picture = "@s60";
+    booked.tab = WantedTab;
+    booked.emphasized = true;
+    booked.shows = [seen](store::ThreadState& state) {
+        const std::string key = state.BAS.NUM.value().toString() + '/' + std::to_string(state.BAS.NOW);
+        if (seen->first != key) {
+            const std::string apartment = BookedApartment(state);
+            *seen = {key, apartment.empty() ? std::string() : "Забронирована квартира: " + apartment};
+        }
+        return seen->second;
+    };
+    FormFieldDeclaration howBack = booked;
+    howBack.entryLabel = QStringLiteral("BOOKED:RETURN");
+    howBack.emphasized = false;
+    howBack.shows = [](store::ThreadState& state) {
+        return IsBooked(state.BAS) ? std::string("Вернуть её: «Удалить все варианты клиента» в «Подбор вариантов»")
+                                   : std::string();
+    };
+    return {booked, howBack};
+}
+
 FormFieldDeclaration display(int tab, const char* label, bool emphasized) {
     FormFieldDeclaration f = entry(tab, label);
     f.kind = FormFieldKind::Display;
@@ -68,7 +103,7 @@ FormFieldDeclaration display(int tab, const char* label, bool emphasized) {
 
 std::vector<FormFieldDeclaration> fields() {
     std::vector<FormFieldDeclaration> out{
-        entry(MainTab, "NUM"),
+        lockedWhenBooked(entry(MainTab, "NUM")),
         entry(MainTab, "NUMK"),
         entry(MainTab, "DATA"),
         entry(MainTab, "NOM"),
@@ -88,7 +123,7 @@ std::vector<FormFieldDeclaration> fields() {
                       {QStringLiteral("BAS:SOCIAL:2"), QStringLiteral("Другие"), 2}};
     out.push_back(std::move(social));
 
-    FormFieldDeclaration newOnly = entry(WantedTab, "NOW");
+    FormFieldDeclaration newOnly = lockedWhenBooked(entry(WantedTab, "NOW"));
     newOnly.kind = FormFieldKind::CheckBox;
     out.push_back(std::move(newOnly));
     out.push_back(entry(WantedTab, "PLOB"));
@@ -99,8 +134,8 @@ std::vector<FormFieldDeclaration> fields() {
     price.accepted = [](store::ThreadState& state) { computeTotal(state.BAS); };
     out.push_back(std::move(price));
     out.push_back(display(WantedTab, "SUM", true));
-    out.push_back(checked(entry(WantedTab, "KOLKOM"), checkRooms));
-    out.push_back(entry(WantedTab, "ETAG"));
+    out.push_back(lockedWhenBooked(checked(entry(WantedTab, "KOLKOM"), checkRooms)));
+    out.push_back(lockedWhenBooked(entry(WantedTab, "ETAG")));
     FormFieldDeclaration district = entry(WantedTab, "REGION");
     district.selected = [](store::ThreadState& state, QWidget* form) {
         lookUpDistrict(state, form, &store::Base::REGION);
@@ -111,6 +146,9 @@ std::vector<FormFieldDeclaration> fields() {
     out.push_back(std::move(credit));
     out.push_back(entry(WantedTab, "SKREDIT"));
     out.push_back(display(WantedTab, "SUM1", true));
+    for (FormFieldDeclaration& line : bookingLines()) {
+        out.push_back(std::move(line));
+    }
 
     out.push_back(entry(HandedOverTab, "SDPLOB"));
     FormFieldDeclaration handedOverTotal = entry(HandedOverTab, "SDSUM");

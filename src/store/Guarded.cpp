@@ -1,6 +1,7 @@
 #include "store/Guarded.h"
 
 #include "messages/Messages.h"
+#include "platform/ui/MessageService.h"
 #include "store/OpenFiles.h"
 #include "store/PairDeletion.h"
 #include "store/ThreadState.h"
@@ -137,6 +138,20 @@ int regetFailed(ThreadState& state, const std::string& label) {
     return 1;
 }
 
+// A booked client's apartment stays taken until it is given back; deleting the client
+// would leave it taken by no one.
+int refuseBooked(ThreadState& state) {
+    state.connection().rollback();
+    ui::MessageBoxDeclaration box;
+    box.title = "Удаление записи";
+    box.icon = ui::Icon::Exclamation;
+    box.text = "Клиенту " + state.BAS.numberAndName() +
+               " забронирована квартира. Удалить клиента можно, когда она возвращена: кнопкой «Удалить все "
+               "варианты клиента» в окне «Подбор вариантов». Ничего не удалено.";
+    ui::messageService().show(box);
+    return DeleteRefused;
+}
+
 int deleteClient(ThreadState& state) {
     driver::File& base = state.file(FileId::Base);
     const std::string position = base.position(Base::NUM_KEY);
@@ -150,6 +165,9 @@ int deleteClient(ThreadState& state) {
     base.reget(position);
     if (!state.error().ok()) {
         return regetFailed(state, "Base");
+    }
+    if (state.BAS.NOW == 2) {
+        return refuseBooked(state);
     }
     if (DeleteClientVariants(state) != 0) {
         state.connection().rollback();

@@ -55,6 +55,16 @@ const std::vector<FieldBinding<Base>>& Base::bindings() {
     return b;
 }
 
+std::string Base::numberAndName() const {
+    std::string out = "№ " + NUM.value().toString() + " " + NOM.utf8();
+    for (const std::string& part : {PRENOM.utf8(), PAPA.utf8()}) {
+        if (!part.empty()) {
+            out += ' ' + part;
+        }
+    }
+    return out;
+}
+
 const driver::FileDeclaration& Base::declaration() {
     static const driver::FileDeclaration s = [] {
         const auto fields = fieldDeclarations<Base>();

@@ -6,6 +6,7 @@
 #include "store/RecordBinding.h"
 
 #include <cstdint>
+#include <string>
 
 namespace fund::store {
 
@@ -55,6 +56,9 @@ struct Base final : BoundRecord<Base> {
     static constexpr int SKR_KEY = 3;
     static constexpr int DAT_KEY = 4;
     static constexpr int PODBOR_KEY = 5;
+
+    // "№ 5 Иванов Иван Иванович", as the messages name a client.
+    std::string numberAndName() const;
 
     static const std::vector<FieldBinding<Base>>& bindings();
     static const driver::FileDeclaration& declaration();

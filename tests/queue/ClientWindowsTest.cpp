@@ -8,6 +8,7 @@
 #include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
 #include "platform/ui/DisplayString.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/EntryField.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
@@ -18,6 +19,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
 #include "store/Globals.h"
+#include "store/Guarded.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
@@ -847,6 +849,92 @@ TEST_F(ClientWindows, DeletingAClientAsksNamingItAndItsVariantsWithNoAsTheDefaul
     EXPECT_EQ(numbers(window), (Strings{"2"}));
     EXPECT_EQ(variantOwners(), (std::vector<int>{2}));
     EXPECT_EQ(clientsOnDisk().size(), 1u);
+}
+
+namespace {
+
+// A client waiting for new housing (state 1) or booked (2), for 3 rooms on floor 5.
+Fill newHousing(int number, const char* surname, int now) {
+    return [=](store::Base& b) {
+        client(number, surname, 100)(b);
+        b.NOW = static_cast<std::uint8_t>(now);
+        b.KOLKOM = 3;
+        b.ETAG = 5;
+    };
+}
+
+} // namespace
+
+TEST_F(ClientWindows, ABookedClientsFormShowsTheBookingAndKeepsWhatItRestsOn) {
+    addClients({newHousing(1, "Иванов", 2), newHousing(2, "Петров", 1)});
+    addVariants(1, 1); // "Дом 0"
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    withForm(window, "CHANGE:3", [](QWidget* form) {
+        auto* now = form->findChild<ui::CheckBox*>(QStringLiteral("BAS:NOW"));
+        ASSERT_NE(now, nullptr);
+        EXPECT_FALSE(now->isEnabled());
+        EXPECT_EQ(now->checkState(), Qt::PartiallyChecked);
+        for (const char* locked : {"BAS:NUM", "BAS:KOLKOM", "BAS:ETAG"}) {
+            EXPECT_FALSE(field(form, locked)->isEnabled()) << locked;
+        }
+        EXPECT_EQ(shown(form, "BOOKED"), QStringLiteral("Забронирована квартира: дом «Дом 0», этаж 5"));
+        EXPECT_TRUE(shown(form, "BOOKED:RETURN").contains(QStringLiteral("Удалить все варианты клиента")));
+        QTest::mouseClick(now, Qt::LeftButton); // closed: nothing changes
+        enter(form, "BAS:NOM", QStringLiteral("Иванова"));
+        QTest::keyClick(field(form, "BAS:NOM"), Qt::Key_Return);
+        settle();
+    });
+    ASSERT_EQ(clientsOnDisk().size(), 2u);
+    const store::Base booked = clientsOnDisk()[0];
+    EXPECT_EQ(booked.NOM.utf8(), "Иванова"); // the rest of the form is saved
+    EXPECT_EQ(booked.NOW, 2);
+    EXPECT_EQ(booked.KOLKOM, 3);
+    EXPECT_EQ(booked.ETAG, 5);
+
+    // a waiting client is booked by another station while his form is open: the save shows
+    // the booked record, which the form then keeps as it is
+    QTest::keyClick(window->listBox(), Qt::Key_Down);
+    settle();
+    withForm(window, "CHANGE:3", [this](QWidget* form) {
+        auto* now = form->findChild<ui::CheckBox*>(QStringLiteral("BAS:NOW"));
+        EXPECT_TRUE(now->isEnabled());
+        EXPECT_EQ(shown(form, "BOOKED"), QString());
+        {
+            store::ThreadState other(work);
+            store::ProcedureFiles files(other, store::Procedure::UpdateBase);
+            other.BAS.NUM = 2;
+            other.file(FileId::Base).get(store::Base::NUM_KEY);
+            other.file(FileId::Base).watch();
+            other.BAS.NOW = 2;
+            ASSERT_EQ(store::GuardedRewrite(other, FileId::Base), 0);
+        }
+        QTest::mouseClick(now, Qt::LeftButton); // 1 -> 0, over the booking
+        press(form, "OK");
+        settle();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].title, "Record Was Not Updated");
+        EXPECT_FALSE(now->isEnabled());
+        EXPECT_EQ(now->checkState(), Qt::PartiallyChecked);
+        press(form, "OK");
+        settle();
+    });
+    EXPECT_EQ(clientsOnDisk()[1].NOW, 2);
+}
+
+TEST_F(ClientWindows, ABookedClientIsNotDeletedUntilItsApartmentIsGivenBack) {
+    addClients({newHousing(1, "Иванов", 2)});
+    addVariants(1, 1);
+    BrowseWindow* window = openClientList();
+    ASSERT_NE(window, nullptr);
+    messages.answer(ui::Yes);
+    press(window, "DELETE:3");
+    ASSERT_EQ(messages.shown().size(), 2u); // the question, then why not
+    EXPECT_NE(messages.shown()[1].text.find("№ 1 Иванов забронирована квартира"), std::string::npos)
+        << messages.shown()[1].text;
+    EXPECT_EQ(numbers(window), (Strings{"1"}));
+    EXPECT_EQ(clientsOnDisk().size(), 1u);
+    EXPECT_EQ(variantOwners(), (std::vector<int>{1}));
 }
 
 TEST_F(ClientWindows, PairMatchingShowsItsFlagsInTheRebuiltPage) {

@@ -26,7 +26,13 @@ picture::Value CheckBox::value() const {
 }
 
 void CheckBox::redisplay() {
-    setChecked(value() == m_true);
+    const picture::Value current = value();
+    if (current == m_true || current == m_false) {
+        setTristate(false); // so a click goes between the two values only
+        setChecked(current == m_true);
+    } else {
+        setCheckState(Qt::PartiallyChecked); // neither of its values: the box does not pretend
+    }
 }
 
 void CheckBox::onClicked(bool checked) {

@@ -21,7 +21,8 @@ public:
     // Without a binding the box keeps a value of its own.
     void bind(ValueBinding binding);
     picture::Value value() const;
-    // Ticked when the variable holds the true value.
+    // Ticked when the variable holds the true value, clear for the false one, partly ticked
+    // for any other (a booked client's state 2).
     void redisplay();
 
 Q_SIGNALS:
