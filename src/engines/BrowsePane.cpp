@@ -39,7 +39,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
     m_list.setModel(m_model.get());
     registerList(&m_window, &m_list, [this] { saveList(); });
 
-    QObject::connect(&m_list, &ui::ListBox::listEvent, &m_window, [this](const ui::ListBoxEvent& e) {
+    QObject::connect(&m_list, &ui::ListBox::listEvent, m_alive.get(), [this](const ui::ListBoxEvent& e) {
         const ui::MessageOwnerScope owner(&m_window);
         m_engine->listEvent(e);
     });
@@ -49,15 +49,15 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
             m_engine->sheetEvent();
         }
     };
-    QObject::connect(&m_sheet, &ui::Sheet::newSelection, &m_window, sheetEvent);
-    QObject::connect(&m_sheet, &ui::Sheet::accepted, &m_window, sheetEvent);
+    QObject::connect(&m_sheet, &ui::Sheet::newSelection, m_alive.get(), sheetEvent);
+    QObject::connect(&m_sheet, &ui::Sheet::accepted, m_alive.get(), sheetEvent);
     if (role == PaneRole::PartOfWindow) {
-        QObject::connect(&m_sheet, &ui::Sheet::selected, &m_window, sheetEvent);
+        QObject::connect(&m_sheet, &ui::Sheet::selected, m_alive.get(), sheetEvent);
     }
     // other windows' and workstations' changes show by themselves, not while the window waits
     auto* watch = new QTimer(&m_list);
     watch->setInterval(BrowseWindow::changeWatchMs);
-    QObject::connect(watch, &QTimer::timeout, &m_list, [this] {
+    QObject::connect(watch, &QTimer::timeout, m_alive.get(), [this] {
         if (m_opened && !ui::WindowModal::blocked(ui::WindowModal::ownerOf(&m_window))) {
             const ui::MessageOwnerScope owner(&m_window);
             m_engine->checkForChanges();
@@ -65,7 +65,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
     });
     watch->start();
     for (const auto& [which, pushButton] : m_buttons) {
-        QObject::connect(pushButton, &ui::PushButton::accepted, &m_window, [this, which = which] {
+        QObject::connect(pushButton, &ui::PushButton::accepted, m_alive.get(), [this, which = which] {
             const ui::MessageOwnerScope owner(&m_window);
             m_engine->accepted(which);
         });
@@ -73,6 +73,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
 }
 
 BrowsePane::~BrowsePane() {
+    m_alive.reset(); // first, so no signal reaches the pane while it goes
     unregisterList(&m_list);
     m_list.setModel(nullptr);
     m_wait.clear();

@@ -9,6 +9,8 @@
 #include "engines/BrowseHost.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QObject>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,6 +95,9 @@ private:
     std::unique_ptr<PageModel> m_model;
     ui::WaitCursor m_wait;
     bool m_opened = false;
+    // The context of every connection to the window's widgets: a form may drop its pane
+    // before the widgets go, and then nothing reaches the pane any more.
+    std::unique_ptr<QObject> m_alive = std::make_unique<QObject>();
 };
 
 } // namespace fund::engines

@@ -59,13 +59,16 @@ TEST(CheckBox, StoresItsTrueAndFalseValues) {
     box.click();
     EXPECT_EQ(decimal(now.value), numbers::Decimal(0));
     EXPECT_EQ(accepted.count(), 2);
-    // a value that is neither shows unticked and is left alone until the user clicks
+    // a value that is neither shows partly ticked and is left alone until the user clicks
     now.value = numbers::Decimal(2);
     box.redisplay();
-    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
     now.value = numbers::Decimal(1);
     box.redisplay();
-    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+    box.click(); // back to the two values only
+    EXPECT_EQ(decimal(now.value), numbers::Decimal(0));
+    EXPECT_EQ(box.checkState(), Qt::Unchecked);
 }
 
 TEST(OptionBox, EachButtonStoresItsValue) {
