@@ -68,12 +68,17 @@ ui::DisplayString* boldRed(ui::DisplayString* display) {
     return display;
 }
 
-// What a matching run added, also when it added nothing, so the operator knows it ran.
-void showAdded(const char* title, std::size_t added, const char* someText, const char* noneText) {
+// What a matching run added, also when it added nothing, so the operator knows it ran, and
+// what it left out.
+void showAdded(const char* title, const MatchCounts& counts, const char* someText, const char* noneText) {
     ui::MessageBoxDeclaration box;
     box.title = title;
     box.icon = ui::Icon::None;
-    box.text = added == 0 ? std::string(noneText) : someText + std::to_string(added);
+    box.text = counts.added == 0 ? std::string(noneText) : someText + std::to_string(counts.added);
+    if (counts.leftOut != 0) {
+        box.text += "\nНе участвовали в подборе записей: " + std::to_string(counts.leftOut) +
+                    " — в них есть значения, которые не помещаются в поля (файл правили вручную).";
+    }
     ui::messageService().show(box);
 }
 
@@ -119,21 +124,21 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
     // neither run changes a credit, so the page is rebuilt without a totals pass
     addButton(window, *own, QStringLiteral("BUTTON6"), QStringLiteral("Подбор пар клиентов"),
               [](BrowseWindow& w) {
-                  std::size_t added = 0;
-                  const int result = MatchPairs(w.threadState(), added);
+                  MatchCounts counts;
+                  const int result = MatchPairs(w.threadState(), counts);
                   w.engine().RebuildPage(engines::RebuildMode::FromPage);
                   if (result == 0) {
-                      showAdded("Подбор пар клиентов", added,
+                      showAdded("Подбор пар клиентов", counts,
                                 "Добавлено пар клиентов: ", "Новых пар клиентов не найдено");
                   }
               });
     addButton(window, *own, QStringLiteral("BUTTON9"), QStringLiteral("Подбор нового жилья"),
               [](BrowseWindow& w) {
-                  std::size_t added = 0;
-                  const int result = MatchNewHousing(w.threadState(), added);
+                  MatchCounts counts;
+                  const int result = MatchNewHousing(w.threadState(), counts);
                   w.engine().RebuildPage(engines::RebuildMode::FromPage);
                   if (result == 0) {
-                      showAdded("Подбор нового жилья", added,
+                      showAdded("Подбор нового жилья", counts,
                                 "Добавлено вариантов нового жилья: ", "Новых вариантов жилья не найдено");
                   }
               });

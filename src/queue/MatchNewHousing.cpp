@@ -56,12 +56,12 @@ std::string variantKey(std::int64_t client, std::string_view name, std::string_v
 } // namespace
 
 int MatchNewHousing(store::ThreadState& state) {
-    std::size_t added = 0;
-    return MatchNewHousing(state, added);
+    MatchCounts counts;
+    return MatchNewHousing(state, counts);
 }
 
-int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
-    added = 0;
+int MatchNewHousing(store::ThreadState& state, MatchCounts& counts) {
+    counts = {};
     std::size_t count = 0;
     // both are normally open already through the client list
     store::FileUse buildingUse(state, FileId::Novoe);
@@ -77,7 +77,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
     std::unordered_map<std::string, std::vector<std::size_t>> free;
     run.scanQuickly(buildingFile);
     buildingFile.setPhysicalOrder();
-    while (run.next(buildingFile)) {
+    while (run.nextFitting(buildingFile)) {
         const Novoe& b = state.NOV;
         for (int rooms = 1; rooms <= 5; ++rooms) {
             if (*b.remaining(rooms) != 0) {
@@ -107,7 +107,7 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
     std::vector<Client> clients;
     run.scanQuickly(base, {"NUM", "NOW", "KOLKOM", "ETAG", "REGION"});
     base.setKeyOrder(Base::PODBOR_KEY);
-    while (run.next(base)) {
+    while (run.nextFitting(base)) {
         const Base& c = state.BAS;
         if (c.NOW == 1 && c.KOLKOM >= 1 && c.KOLKOM <= 5) {
             clients.push_back({c.NUM, c.KOLKOM, c.ETAG, c.REGION});
@@ -143,7 +143,8 @@ int MatchNewHousing(store::ThreadState& state, std::size_t& added) {
     }
     const int result = run.commit();
     if (result == 0) {
-        added = count;
+        counts.added = count;
+        counts.leftOut = run.leftOut();
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queue/MatchingRun.h"
+
 #include <cstddef>
 
 namespace fund::store {
@@ -15,7 +17,8 @@ namespace fund::queue {
 // per-thread state with Base open; opens Novoe and Variant for its duration if needed.
 // 0 done, 1 failed: a message has been shown and the files are as before.
 int MatchNewHousing(store::ThreadState& state);
-// The same, setting `added` to the number of variants added (0 on failure).
-int MatchNewHousing(store::ThreadState& state, std::size_t& added);
+// The same, telling how many variants it added (0 on failure) and how many records it left
+// out for values their layout cannot hold.
+int MatchNewHousing(store::ThreadState& state, MatchCounts& counts);
 
 } // namespace fund::queue

@@ -188,12 +188,12 @@ int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Cl
 } // namespace
 
 int MatchPairs(store::ThreadState& state) {
-    std::size_t added = 0;
-    return MatchPairs(state, added);
+    MatchCounts counts;
+    return MatchPairs(state, counts);
 }
 
-int MatchPairs(store::ThreadState& state, std::size_t& added) {
-    added = 0;
+int MatchPairs(store::ThreadState& state, MatchCounts& counts) {
+    counts = {};
     MatchingRun run(state, "MatchPairs", {FileId::Base, FileId::Podbor});
     if (!run.begin()) {
         return 1;
@@ -217,7 +217,7 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
                            "CENAM2", "KOLKOM",   "ETAG",     "REGION",  "SDKOLKOM", "SDETAG", "SDREGION",
                            "SDCENAM2", "SDSUM",  "SDPLOB",   "IND",     "SDIND",    "NOW"});
     base.setKeyOrder(Base::PODBOR_KEY);
-    while (run.next(base)) {
+    while (run.nextFitting(base)) {
         queue.push_back({state.BAS, base.identity()});
     }
     if (run.readFailed()) {
@@ -238,7 +238,8 @@ int MatchPairs(store::ThreadState& state, std::size_t& added) {
     }
     const int result = run.commit();
     if (result == 0) {
-        added = pairs.size();
+        counts.added = pairs.size();
+        counts.leftOut = run.leftOut();
     }
     return result;
 }

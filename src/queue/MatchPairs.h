@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queue/MatchingRun.h"
+
 #include <cstddef>
 
 namespace fund::store {
@@ -14,7 +16,8 @@ namespace fund::queue {
 // transaction. Works on the caller's per-thread state with Base and Podbor open.
 // 0 done, 1 failed: a message has been shown and the files are as before.
 int MatchPairs(store::ThreadState& state);
-// The same, setting `added` to the number of pairs added (0 on failure).
-int MatchPairs(store::ThreadState& state, std::size_t& added);
+// The same, telling how many pairs it added (0 on failure) and how many records it left
+// out for values their layout cannot hold.
+int MatchPairs(store::ThreadState& state, MatchCounts& counts);
 
 } // namespace fund::queue

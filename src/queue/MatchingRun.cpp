@@ -74,6 +74,16 @@ bool MatchingRun::next(driver::File& file) {
     return code == driver::NoError;
 }
 
+bool MatchingRun::nextFitting(driver::File& file) {
+    while (next(file)) {
+        if (file.unfitValues().empty()) {
+            return true;
+        }
+        ++m_leftOut;
+    }
+    return false;
+}
+
 int MatchingRun::fail(messages::Message number, FileId file) {
     messages::SaveErrorState(m_state.connection());
     messages::ShowWarning(m_state.error(), number, store::fileLabel(file));

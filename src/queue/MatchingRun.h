@@ -25,6 +25,12 @@ class ThreadState;
 
 namespace fund::queue {
 
+// What a run did: the pairs or variants it added, and the records it left out.
+struct MatchCounts {
+    std::size_t added = 0;
+    std::size_t leftOut = 0;
+};
+
 // How long a run waits for other stations to release the files.
 inline constexpr int MatchingTransactionSeconds = 2;
 
@@ -48,6 +54,10 @@ public:
     // file or on a read error, which readFailed() then tells.
     bool next(driver::File& file);
     bool readFailed() const { return m_readFailed; }
+    // As next, passing over records that hold a value their layout cannot (a hand-edited
+    // file): a run matches nothing on a value it does not have; leftOut() counts them.
+    bool nextFitting(driver::File& file);
+    std::size_t leftOut() const { return m_leftOut; }
     // Rolls back and reports the failure of the last call on `file` with message
     // `number`; returns 1, the result of a failed run.
     int fail(messages::Message number, store::FileId file);
@@ -60,6 +70,7 @@ private:
     std::vector<store::FileId> m_written;
     std::vector<driver::File*> m_scanned;
     bool m_readFailed = false;
+    std::size_t m_leftOut = 0;
     store::Base m_base;
     store::Podbor m_pair;
     store::Variant m_variant;

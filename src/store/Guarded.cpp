@@ -43,6 +43,36 @@ std::string_view recallKey(FileId file) {
     return file == FileId::Base || file == FileId::Kredit ? "Ctrl+`" : "Ctrl+'";
 }
 
+// The record as the operator knows it, for a message.
+std::string recordNamed(ThreadState& state, FileId id) {
+    switch (id) {
+    case FileId::Base:
+        return "клиента " + state.BAS.numberAndName();
+    case FileId::Novoe:
+        return "дома «" + state.NOV.NASVANIE.utf8() + "», этаж " + std::to_string(state.NOV.ETAG);
+    case FileId::Variant:
+        return "варианта клиента № " + state.VAR.NUM.value().toString() + ", дом «" + state.VAR.NASVANIE.utf8() + "»";
+    default:
+        return std::string("файла ") + std::string(fileLabel(id));
+    }
+}
+
+// A value the record's layout cannot hold (a hand-edited file) was left in the file as it
+// was, not as the form showed it: the operator is told which.
+void reportKeptValues(ThreadState& state, FileId id) {
+    const std::string kept = state.file(id).unfitValues();
+    if (kept.empty()) {
+        return;
+    }
+    ui::MessageBoxDeclaration box;
+    box.title = "Значения не помещаются в поля";
+    box.icon = ui::Icon::Exclamation;
+    box.text = "В записи " + recordNamed(state, id) + " есть значения, которые не помещаются в её поля: " + kept +
+               ". Запись сохранена, а эти значения оставлены в файле как были (форма показывала их "
+               "изменёнными). Чтобы их исправить, введите в форме новые значения.";
+    ui::messageService().show(box);
+}
+
 } // namespace
 
 int guardKey(FileId file) {
@@ -78,6 +108,7 @@ int GuardedRewrite(ThreadState& state, FileId id) {
     state.SavedPosition = id == FileId::Base ? file.position(Base::NUM_KEY) : file.position();
     file.rewrite();
     if (state.error().ok() && commit(state)) {
+        reportKeptValues(state, id);
         return 0;
     }
     messages::SaveErrorState(state.connection());

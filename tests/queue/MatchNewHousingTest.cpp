@@ -42,6 +42,21 @@ TEST_F(MatchNewHousingTest, ClientsInQueueOrderGetEveryFittingBuildingInRecordOr
     EXPECT_TRUE(messages.shown().empty());
 }
 
+TEST_F(MatchNewHousingTest, RecordsWithValuesTheirLayoutCannotHoldAreLeftOutAndCounted) {
+    add(newHousingClient(1, 200, {3, 5, "Центр"}));
+    add(newHousingClient(2, 100, {3, 5, "Центр"}));
+    add(building("Дом 1", "Центр", 5, 3, 2));
+    add(building("Дом 2", "Центр", 5, 3, 2));
+    // as bytes they would read 3 rooms and floor 5, and match
+    handEdit("BASE.db", "UPDATE Base SET KOLKOM = 259 WHERE NUM = 2");
+    handEdit("NOVOE.db", "UPDATE Novoe SET ETAG = 261 WHERE NASVANIE = 'Дом 2'");
+    queue::MatchCounts counts;
+    ASSERT_EQ(MatchNewHousing(*state, counts), 0);
+    EXPECT_EQ(variants(), (Variants{{1, "Дом 1"}}));
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.leftOut, 2u);
+}
+
 TEST_F(MatchNewHousingTest, EveryRoomCountFromOneToFiveIsOffered) {
     for (int rooms = 1; rooms <= 5; ++rooms) {
         add(newHousingClient(rooms, 100 * rooms, {static_cast<store::Byte>(rooms), 5, "Центр"}));

@@ -23,6 +23,17 @@ TEST_F(MatchPairsTest, EmptyClientFileWritesNothing) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+TEST_F(MatchPairsTest, AClientWithAValueItsLayoutCannotHoldIsLeftOutAndCounted) {
+    add(client(1, 100, twoRoomsCentre, oneRoomNorth));
+    add(client(2, 200, oneRoomNorth, twoRoomsCentre));
+    handEdit("BASE.db", "UPDATE Base SET SDKOLKOM = 258 WHERE NUM = 2"); // as a byte: 2 rooms
+    queue::MatchCounts counts;
+    ASSERT_EQ(MatchPairs(*state, counts), 0);
+    EXPECT_TRUE(pairs().empty());
+    EXPECT_EQ(counts.added, 0u);
+    EXPECT_EQ(counts.leftOut, 1u);
+}
+
 TEST_F(MatchPairsTest, TwoClientsWhoSwapApartmentsMakeTwoPairsWithTheirFieldsCopied) {
     Base a = client(1, 100, twoRoomsCentre, oneRoomNorth);
     ASSERT_TRUE(a.NUMK.setUtf8("  12-А/3")); // not a number: copied as text all the same

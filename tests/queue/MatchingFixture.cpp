@@ -1,5 +1,7 @@
 #include "MatchingFixture.h"
 
+#include <sqlite3.h>
+
 namespace fund::testing {
 
 using store::Base;
@@ -84,6 +86,15 @@ std::vector<std::string> MatchingTest::titlesShown() const {
         titles.push_back(box.title);
     }
     return titles;
+}
+
+void MatchingTest::handEdit(const char* file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / file).c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 }
 
 } // namespace fund::testing

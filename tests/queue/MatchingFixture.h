@@ -46,6 +46,8 @@ protected:
     // (VAR:NUM, VAR:NASVANIE) of every variant, in record order.
     std::vector<std::pair<int, std::string>> variants();
     std::vector<std::string> titlesShown() const;
+    // Changes a data file behind the program's back, as a hand edit would.
+    void handEdit(const char* file, const std::string& sql);
 };
 
 } // namespace fund::testing

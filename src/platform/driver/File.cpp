@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sstream>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -72,10 +73,10 @@ std::string fileUri(const std::filesystem::path& path, const char* mode) {
 }
 
 // Text read back from a file edited elsewhere may hold characters outside the code page;
-// they become '?' rather than failing the read.
-void toCp1251Lossy(std::string_view utf8, std::string& out) {
+// they become '?' rather than failing the read. False when one had to.
+bool toCp1251Lossy(std::string_view utf8, std::string& out) {
     if (text::toCp1251(utf8, out)) {
-        return;
+        return true;
     }
     out.clear();
     std::size_t i = 0;
@@ -87,6 +88,15 @@ void toCp1251Lossy(std::string_view utf8, std::string& out) {
         out += one && one->size() == 1 ? (*one)[0] : '?';
         i += length;
     }
+    return false;
+}
+
+std::int64_t powerOfTen(int digits) {
+    std::int64_t p = 1;
+    for (int i = 0; i < digits && i < 18; ++i) {
+        p *= 10;
+    }
+    return p;
 }
 
 std::string normalizedSql(std::string_view sql) {
@@ -767,18 +777,65 @@ void File::Impl::rowFromBuffer(Row& row) const {
 }
 
 void File::Impl::rowToBuffer(const Row& row) {
+    unfit.clear();
     for (int f = 0; f < schema.fieldCount(); ++f) {
         if (!reads(f)) {
             continue;
         }
-        const Cell& cell = row.cells[static_cast<std::size_t>(f)];
-        if (types[static_cast<std::size_t>(f)] == StoredType::Text) {
-            toCp1251Lossy(cell.text, converted);
+        const auto at = static_cast<std::size_t>(f);
+        const Cell& cell = row.cells[at];
+        const FieldDeclaration& field = declaration.fields[at];
+        if (types[at] == StoredType::Text) {
+            const bool whole = toCp1251Lossy(cell.text, converted);
             buffer.setText(f, converted);
-        } else {
-            buffer.setNumber(f, cell.number);
+            if (!whole || text::trimRight(converted).size() > static_cast<std::size_t>(field.size)) {
+                unfit.push_back({f, '"' + cell.text + '"', std::string(buffer.text(f)), 0});
+            }
+            continue;
+        }
+        buffer.setNumber(f, cell.number);
+        const bool beyondDigits = field.type == FieldType::Decimal && (cell.number >= powerOfTen(field.size) ||
+                                                                        cell.number <= -powerOfTen(field.size));
+        const bool inexact =
+            types[at] == StoredType::Real && std::abs(cell.real * scales[at] - static_cast<double>(cell.number)) > 1e-6;
+        if (buffer.number(f) != cell.number || beyondDigits || inexact) {
+            std::ostringstream shown;
+            if (types[at] == StoredType::Real) {
+                shown.precision(15);
+                shown << cell.real;
+            } else {
+                shown << cell.number;
+            }
+            unfit.push_back({f, shown.str(), {}, buffer.number(f)});
         }
     }
+}
+
+bool File::Impl::untouched(const Unfit& u) const {
+    return types[static_cast<std::size_t>(u.field)] == StoredType::Text ? buffer.text(u.field) == u.inBuffer
+                                                                          : buffer.number(u.field) == u.numberInBuffer;
+}
+
+void File::Impl::keepUnfit(Row& row, const std::vector<int>& fields) {
+    std::vector<Unfit> kept;
+    for (const Unfit& u : unfit) {
+        const bool written = fields.empty() || std::find(fields.begin(), fields.end(), u.field) != fields.end();
+        if (!untouched(u)) {
+            continue; // the user's own value replaces it
+        }
+        kept.push_back(u);
+        if (!written) {
+            continue;
+        }
+        // the file's value, not the buffer's stand-in for it
+        const auto at = static_cast<std::size_t>(u.field);
+        row.cells[at] = current.cells[at];
+        if (const int slot = schema.foldedSlot(u.field); slot >= 0) {
+            const auto folded = static_cast<std::size_t>(schema.fieldCount() + slot);
+            row.cells[folded] = current.cells[folded];
+        }
+    }
+    keptUnfit = std::move(kept);
 }
 
 int File::Impl::bindRow(Statement& stmt, const Row& row) const {
@@ -1342,6 +1399,7 @@ void File::Impl::add(bool saved) {
     }
     changed();
     current = std::move(row);
+    unfit.clear(); // made from the buffer: it fits
     hasCurrent = true;
     anchorIsCurrent = true;
     conn->succeed();
@@ -1369,6 +1427,7 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
     } else {
         fieldsFromBuffer(fields, row);
     }
+    keepUnfit(row, fields);
     Statement* stmt = fields.empty() ? statement(otherSlot(guarded ? UpdateWatched : Update))
                                      : fieldsStatement(fields, guarded);
     if (stmt == nullptr) {
@@ -1411,6 +1470,7 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
         takeFields(fields, row, current);
     }
     current.revision = revision;
+    unfit = std::move(keptUnfit); // what the user changed fits now
     if (write.observed()) {
         // the whole record as stored now, whichever fields were written
         Row after = fields.empty() ? current : before;
@@ -1978,6 +2038,18 @@ std::uint64_t File::changeStamp() const {
     }
     // the connection's own changes in the high half, the file's commit counter in the low
     return (impl.conn->generation + 1) << 32 | changeCounter();
+}
+
+std::string File::unfitValues() const {
+    std::string out;
+    if (!m_impl->hasCurrent) {
+        return out;
+    }
+    for (const Impl::Unfit& u : m_impl->unfit) {
+        out += (out.empty() ? "" : ", ") + m_impl->declaration.prefix + ":" +
+               m_impl->declaration.fields[static_cast<std::size_t>(u.field)].label + " = " + u.stored;
+    }
+    return out;
 }
 
 std::int64_t File::records() {

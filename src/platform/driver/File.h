@@ -117,6 +117,13 @@ public:
     // Arms change detection for the next rewrite of the current record.
     void watch();
 
+    // The fields of the current record that hold a value their layout cannot (a room count
+    // of 300 in a byte, a surname longer than its field, a letter outside Windows-1251, more
+    // digits than declared), as "BAS:KOLKOM = 300, BAS:NOM = \"...\"": the buffer has a
+    // stand-in for each, and a rewrite keeps the stored value unless the stand-in was
+    // changed. Empty for a record that fits.
+    std::string unfitValues() const;
+
     // A number for the numeric `field` never handed out before on this file: above every
     // value the field holds now and every number this call gave, and at least `atLeast`.
     std::int64_t nextNumber(int field, std::int64_t atLeast = 1);

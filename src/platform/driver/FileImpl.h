@@ -37,6 +37,14 @@ struct Row {
 };
 
 struct File::Impl {
+    // a field of the current record whose stored value its layout cannot hold
+    struct Unfit {
+        int field = 0;
+        std::string stored;   // the file's value, as text
+        std::string inBuffer; // text fields
+        std::int64_t numberInBuffer = 0;
+    };
+
     Impl(Connection& connection, const FileDeclaration& declaration, RecordBuffer& buffer);
     ~Impl();
     Impl(const Impl&) = delete;
@@ -123,6 +131,10 @@ struct File::Impl {
                                               std::optional<std::int64_t> bound = std::nullopt);
     // 90 with SQLite's code for a damaged file.
     void failDamaged();
+    bool untouched(const Unfit& u) const;
+    // Puts the stored value back into the row for every unfit field the buffer still holds
+    // the stand-in of, among the fields written (all when empty).
+    void keepUnfit(Row& row, const std::vector<int>& fields);
     // True (and the error set) when the file was found damaged: nothing is written into it.
     bool refusesWrite();
     // Remembers the file as damaged when the last call met a damaged page.
@@ -216,6 +228,11 @@ struct File::Impl {
 
     Row current;
     std::string converted; // a text field on its way into the buffer
+    // Fields of the record just read whose stored value the layout cannot hold, with what
+    // the buffer got in its place: a rewrite keeps the stored value unless the buffer's
+    // was changed since, so nothing is changed that the user did not change.
+    std::vector<Unfit> unfit;
+    std::vector<Unfit> keptUnfit; // during a rewrite
     bool hasCurrent = false;
     bool watched = false;
     bool haveRead = false;
