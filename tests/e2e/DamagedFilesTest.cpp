@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -214,3 +215,88 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedList{"BrowsePodbor", FrameItem::Podbor, FileId::Podbor, "Podbor"},
                       DamagedList{"SelectVariants", FrameItem::Variants, FileId::Base, "Base"}),
     [](const ::testing::TestParamInfo<DamagedList>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The highest page that holds records of the pair table: pairs added last, far from the
+// list's first page.
+int lastPairLeaf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    int page = 0;
+    if (sqlite3_prepare_v2(db, "SELECT max(pageno) FROM dbstat WHERE name = 'Podbor' AND pagetype = 'leaf'", -1,
+                           &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        page = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return page;
+}
+
+class DamagedReport : public ::testing::Test {
+protected:
+    fund::testing::TempDir dir;
+    std::unique_ptr<shell::MainFrame> frame;
+
+    void SetUp() override {
+        fund::testing::qtApp();
+        store::ThreadState writer(dir.path());
+        store::ProcedureFiles files(writer, store::allFiles);
+        writer.BAS.clear();
+        writer.BAS.NUM = numbers::Decimal(1);
+        ASSERT_TRUE(writer.BAS.NOM.setUtf8("Клиент"));
+        writer.file(FileId::Base).add();
+        for (int n = 1; n <= 400; ++n) { // many pages of pairs
+            writer.POD.clear();
+            writer.POD.N = numbers::Decimal(n);
+            writer.POD.NUM1 = writer.POD.NUM2 = numbers::Decimal(1);
+            ASSERT_TRUE(writer.POD.NOM1.setUtf8("Клиент-получатель"));
+            ASSERT_TRUE(writer.POD.NOM2.setUtf8("Клиент-сдающий"));
+            writer.file(FileId::Podbor).add();
+            ASSERT_TRUE(writer.error().ok());
+        }
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->mdiArea()->closeAllSubWindows();
+            e2e::settle();
+            frame.reset();
+        }
+    }
+};
+
+} // namespace
+
+// The pair report reads every pair; a page damaged past the list's first page stops it with
+// one message, no preview of half a list, and the program goes on.
+TEST_F(DamagedReport, AReadErrorInsideTheReportGivesOneMessageAndNoPreview) {
+    frame = e2e::startFrame(dir.path());
+    QPointer<QWidget> list = e2e::openFromMenu(*frame, FrameItem::Podbor, QStringLiteral("BrowsePodbor"));
+    ASSERT_FALSE(list.isNull());
+    const int page = lastPairLeaf(dir.file("PODBOR.db"));
+    ASSERT_GT(page, 4);
+
+    PressedBoxes boxes;
+    fund::testing::damagePage(dir.file("PODBOR.db"), page, true);
+    e2e::press(list, "PRINTLIST"); // "Отпечатать список"
+    for (int i = 0; i < 500 && boxes.titles.empty(); ++i) {
+        QTest::qWait(10);
+    }
+    e2e::settle();
+    // the report's one message; the pair list, should its own reads reach the page meanwhile,
+    // gives its own one and closes, never nested in the report's
+    ASSERT_FALSE(boxes.titles.empty());
+    EXPECT_LE(boxes.titles.size(), 2u);
+    for (const std::string& title : boxes.titles) {
+        EXPECT_EQ(title, "Record Retrieval Error");
+    }
+    EXPECT_EQ(boxes.deepest, 1);
+    bool previewShown = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        previewShown = previewShown || (w->objectName() == QStringLiteral("PREVIEW:WINDOW") && w->isVisible());
+    }
+    EXPECT_FALSE(previewShown);
+    ASSERT_TRUE(frame->isVisible());
+}

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -485,3 +486,77 @@ TEST_F(SharedFiles, ClosingTheFrameAsksThenEndsABoxBeforeTheFormsAndTheirAddedCl
 }
 
 } // namespace
+
+// Client rows in the file, saved or held by an open form, counted behind the program's back.
+int clientRows(const std::filesystem::path& dir) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir / "BASE.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    int rows = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Base", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        rows = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The program the test below kills: a new client's form open, a surname typed, never saved.
+TEST_F(SecondWorkstation, DISABLED_HoldsANewClientsFormUntilKilled) {
+    const char* where = std::getenv("FUND_E2E_DIRECTORY");
+    ASSERT_NE(where, nullptr);
+    const std::filesystem::path dir = where;
+    fund::testing::qtApp();
+    ui::ScriptedMessages messages;
+    auto frame = e2e::startFrame(dir);
+    BrowseWindow* list = e2e::openFromMenu(*frame, FrameItem::Base, QStringLiteral("BrowseBase"));
+    ASSERT_NE(list, nullptr);
+    e2e::whenShown(QStringLiteral("UpdateBase"), [&](QWidget* form) {
+        e2e::activate(form);
+        e2e::fill(form, "BAS:NOM", QStringLiteral("Несохранённый"));
+        writeFile(controlFile(dir, "holding"), fieldText(form, "BAS:NUM").toStdString());
+        for (;;) {
+            QTest::qWait(50); // until killed
+        }
+    });
+    press(list, "INSERT:3");
+}
+
+TEST_F(SharedFiles, AProgramKilledWithANewClientsFormOpenLeavesNoClientBehind) {
+    QProcess second;
+    QStringList environment = QProcess::systemEnvironment();
+    environment << QStringLiteral("FUND_E2E_DIRECTORY=") + QString::fromStdString(dir.path().string())
+                << QStringLiteral("QT_QPA_PLATFORM=offscreen") << QStringLiteral("ASAN_OPTIONS=detect_leaks=0");
+    second.setEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=SecondWorkstation.DISABLED_HoldsANewClientsFormUntilKilled")});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(waitFor(controlFile(dir.path(), "holding"), 120));
+    EXPECT_EQ(readFile(controlFile(dir.path(), "holding")), "7");
+    EXPECT_EQ(clientRows(dir.path()), 7) << "the form's client is in the file while the form is open";
+    second.kill(); // as a power cut would end it
+    ASSERT_TRUE(second.waitForFinished(30000));
+
+    // the next opening of the directory: the killed program's client is gone, its number stays used
+    BrowseWindow* list = openClientList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(clientRows(dir.path()), 6);
+    showTab(list, IdTab);
+    Strings shown;
+    for (int row = 1; row <= list->engine().page().count(); ++row) {
+        shown.push_back(list->listBox()->cellText(row, 0).trimmed().toStdString());
+    }
+    EXPECT_EQ(shown, (Strings{"1", "2", "3", "4", "5", "6"}));
+    QString number;
+    e2e::whenShown(QStringLiteral("UpdateBase"), [&](QWidget* form) {
+        e2e::activate(form);
+        number = fieldText(form, "BAS:NUM");
+        press(form, "CANCEL");
+    });
+    press(list, "INSERT:3");
+    EXPECT_EQ(number, QStringLiteral("8"));
+    EXPECT_EQ(clientRows(dir.path()), 6);
+}

@@ -3,11 +3,13 @@
 // preview, then read the files back.
 
 #include "BookingFixture.h"
+#include "ChildProcess.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
 #include "engines/BrowseEngine.h"
 #include "engines/FormEngine.h"
+#include "platform/driver/File.h"
 #include "platform/ui/EntryField.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
@@ -17,6 +19,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
 #include "store/Globals.h"
+#include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
@@ -25,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -436,3 +440,88 @@ TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVar
 }
 
 } // namespace
+
+namespace {
+
+enum class Elsewhere { Changed, Deleted };
+
+// The other workstation, a process of its own: changes the price of client 1's variant, or
+// deletes it and adds a variant of its own at once.
+void changeOrDeleteElsewhere(const std::filesystem::path& dir, Elsewhere what) {
+    fund::testing::ChildProcess other([&dir, what](fund::testing::ChildProcess&) {
+        store::ThreadState station(dir);
+        store::ProcedureFiles files(station, store::allFiles);
+        driver::File& variants = station.file(store::FileId::Variant);
+        station.VAR.clear();
+        station.VAR.NUM = numbers::Decimal(1);
+        variants.get(store::Variant::NUM_KEY);
+        if (!station.error().ok()) {
+            return 1;
+        }
+        if (what == Elsewhere::Changed) {
+            station.VAR.CENAM2 = numbers::Decimal(14000);
+            variants.rewrite();
+            return station.error().ok() ? 0 : 2;
+        }
+        variants.erase();
+        station.VAR.clear();
+        station.VAR.NUM = numbers::Decimal(1);
+        if (!station.error().ok() || !station.VAR.NASVANIE.setUtf8("Новый")) {
+            return 3;
+        }
+        variants.add();
+        return station.error().ok() ? 0 : 4;
+    });
+    ASSERT_EQ(other.wait(), 0);
+}
+
+class StaleVariantForm : public VariantWindows, public ::testing::WithParamInterface<Elsewhere> {};
+
+} // namespace
+
+TEST_P(StaleVariantForm, SaysSoAndChangesNoOtherVariant) {
+    data.addClient(1, 2, 5, 1);
+    data.addVariant(1, "Заречный", 12000);
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+    QString shownAfter;
+    bool stillOpen = false;
+    whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+        settle();
+        whenShown(QStringLiteral("UpdateVariant"), [&](QWidget* shownForm) {
+            QPointer<QWidget> variantForm(shownForm);
+            fill(variantForm, "VAR:CENAM2", QStringLiteral("13500"));
+            changeOrDeleteElsewhere(dir.path(), GetParam());
+            messages.answer(ui::No); // a deleted variant's entries are discarded
+            press(variantForm, "OK");
+            settle();
+            stillOpen = !variantForm.isNull() && variantForm->isVisible();
+            if (stillOpen) {
+                shownAfter = variantForm->findChild<ui::EntryField*>(QStringLiteral("VAR:CENAM2"))->text().trimmed();
+                press(variantForm, "CANCEL");
+                settle();
+            }
+        });
+        QTest::mouseDClick(list(form, "BROWSE:2")->viewport(), Qt::LeftButton, {},
+                           list(form, "BROWSE:2")->rowRect(1).center());
+        settle();
+        press(form, "OK");
+    });
+    press(w, "CHANGE:3");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    if (GetParam() == Elsewhere::Changed) {
+        EXPECT_EQ(messages.shown()[0].title, "Record Was Not Updated");
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(shownAfter, QStringLiteral("14000")); // the other station's version
+        EXPECT_EQ(data.variantsOf(1), (Strings{"Заречный"}));
+        EXPECT_EQ(column(list(w, "LIST"), 2), (Strings{"14000"}));
+    } else {
+        EXPECT_EQ(messages.shown()[0].title, "Record Was Deleted");
+        EXPECT_FALSE(stillOpen) << "asked once, then closed";
+        EXPECT_EQ(data.variantsOf(1), (Strings{"Новый"})) << "the other station's variant is left alone";
+        EXPECT_EQ(column(list(w, "LIST"), 2), (Strings{""}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Elsewhere, StaleVariantForm, ::testing::Values(Elsewhere::Changed, Elsewhere::Deleted),
+                         [](const auto& info) { return info.param == Elsewhere::Changed ? "Changed" : "Deleted"; });
