@@ -927,5 +927,9 @@ fill the pair list and the new-housing variants.
 заполнят список пар и варианты нового жилья.
 </translation>
     </message>
+    <message>
+        <source>Check that no entry of the change log was edited or removed</source>
+        <translation>Проверить, что ни одну запись журнала изменений не изменили и не удалили</translation>
+    </message>
 </context>
 </TS>

@@ -14,9 +14,11 @@
 #include "queue/MatchPairs.h"
 #include "queue/UpdateBase.h"
 #include "reports/Reports.h"
+#include "store/ChangeLog.h"
 #include "store/Globals.h"
 #include "store/ThreadState.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -147,10 +149,16 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
     });
     layout.addLayout(own);
 
-    // who changed the highlighted client, each in a window of its own beside the list
+    // who changed the highlighted client, each in a window of its own beside the list; and
+    // whether this list's runs log every record they change rather than one entry per run
     auto* log = new QHBoxLayout;
+    auto* detail = new QCheckBox(QStringLiteral("Подбор подробно в журнал"), &window);
+    detail->setObjectName(QStringLiteral("RUNDETAIL"));
+    QObject::connect(detail, &QCheckBox::toggled, &window,
+                     [&window](bool on) { window.threadState().changeLog().setRunsInDetail(on); });
+    log->addWidget(detail);
     log->addStretch(1);
-    addButton(window, *log, QStringLiteral("BUTTON10"), QStringLiteral("Журнал клиента"), [](BrowseWindow& w) {
+    addButton(window, *log, QStringLiteral("BUTTON12"), QStringLiteral("Журнал клиента"), [](BrowseWindow& w) {
         const int number = static_cast<int>(w.threadState().BAS.NUM.units());
         QWidget* list = journal::BrowseZhurnal(
             std::make_unique<store::ThreadState>(w.threadState().connection().directory()), number);
@@ -158,7 +166,7 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
         list->setAttribute(Qt::WA_DeleteOnClose);
         list->show();
     });
-    addButton(window, *log, QStringLiteral("BUTTON11"), QStringLiteral("История очереди"), [](BrowseWindow& w) {
+    addButton(window, *log, QStringLiteral("BUTTON13"), QStringLiteral("История очереди"), [](BrowseWindow& w) {
         journal::OpenQueueHistory(w.threadState().connection().directory(),
                                   static_cast<int>(w.threadState().BAS.NUM.units()), &w);
     });

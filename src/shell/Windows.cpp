@@ -2,6 +2,7 @@
 
 #include "journal/BrowseZhurnal.h"
 #include "journal/CheckChain.h"
+#include "platform/i18n/Tr.h"
 #include "platform/ui/MessageService.h"
 #include "queue/BrowseBase.h"
 #include "reference/BrowseKredit.h"
@@ -11,7 +12,6 @@
 #include "results/BrowsePodbor.h"
 #include "results/SelectVariants.h"
 #include "shell/MainFrame.h"
-#include "store/ChangeLog.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@ namespace fund::shell {
 
 namespace {
 
-// The check of the log's chain and the switch for logging the runs record by record.
+// The check of the log's chain.
 void addJournalItems(MainFrame& frame) {
     auto* menu = frame.findChild<QMenu*>(QStringLiteral("Menu-16"));
     if (menu == nullptr) {
@@ -29,19 +29,13 @@ void addJournalItems(MainFrame& frame) {
     }
     QAction* check = menu->addAction(QStringLiteral("&Проверить журнал"));
     check->setObjectName(QStringLiteral("Item-18"));
-    check->setStatusTip(QStringLiteral("Check that no entry of the change log was edited or removed"));
+    check->setStatusTip(fund::i18n::Tr::tr("Check that no entry of the change log was edited or removed"));
     QObject::connect(check, &QAction::triggered, &frame, [&frame] {
         store::ThreadState state(frame.directory());
         const journal::ChainReport report = journal::CheckChain(state);
         ui::messageService().show({"Проверка журнала", report.whole ? ui::Icon::None : ui::Icon::Exclamation,
                                    ui::Ok, ui::Ok, journal::describe(report)});
     });
-    QAction* detail = menu->addAction(QStringLiteral("Подборы &подробно"));
-    detail->setObjectName(QStringLiteral("Item-19"));
-    detail->setStatusTip(QStringLiteral("Log every record a matching run changes, not one entry per run"));
-    detail->setCheckable(true);
-    detail->setChecked(store::runsInDetail());
-    QObject::connect(detail, &QAction::toggled, &frame, [](bool on) { store::setRunsInDetail(on); });
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "store/EntryHash.h"
 #include "store/ThreadState.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace fund::store {
@@ -19,8 +18,6 @@ namespace {
 using driver::ChangeKind;
 using driver::ErrorCode;
 using driver::FieldType;
-
-std::atomic<bool> g_runsInDetail{false};
 
 // A place in the queue is a count over the queue key, as long as the place is far: a
 // transaction of more changes than this (an import, a generated file) leaves places out.
@@ -163,14 +160,6 @@ std::string fieldList(const std::vector<FieldChange>& changes) {
 
 } // namespace
 
-void setRunsInDetail(bool detail) {
-    g_runsInDetail = detail;
-}
-
-bool runsInDetail() {
-    return g_runsInDetail;
-}
-
 ChangeLog::ChangeLog(ThreadState& state) : m_state(state) {}
 
 void ChangeLog::pushActor(std::string label, Detail detail) {
@@ -188,7 +177,7 @@ std::string ChangeLog::actor() const {
 }
 
 bool ChangeLog::summarising() const {
-    return !m_actors.empty() && m_actors.back().detail == Detail::Summary && !runsInDetail();
+    return !m_actors.empty() && m_actors.back().detail == Detail::Summary && !m_runsInDetail;
 }
 
 driver::File* ChangeLog::prepareWrite() {
@@ -389,6 +378,45 @@ bool ChangeLog::writeSummary() {
         }
     }
     return true;
+}
+
+std::string ChangeLog::note(std::string_view action, const std::vector<FieldChange>& lines) {
+    const auto why = [this] {
+        return m_state.error().text.empty() ? std::string("ошибка записи журнала") : m_state.error().text;
+    };
+    driver::File* log = prepareWrite();
+    if (log == nullptr) {
+        return why();
+    }
+    driver::File* const files[] = {log};
+    driver::Connection& connection = m_state.connection();
+    connection.beginTransaction(files, 2);
+    if (!m_state.error().ok()) {
+        return why();
+    }
+    bool ok = readHead();
+    if (ok) {
+        Zhurnal& entry = m_state.ZHU;
+        entry.clear();
+        fillCommon(entry);
+        entry.ACTION.setBytes(action);
+        std::string fields = " ";
+        for (const FieldChange& line : lines) {
+            fields += line.label + " ";
+        }
+        setText(entry.POLYA, fields);
+        const std::string text = encodeChanges(lines);
+        const auto bytes = text::toCp1251(text);
+        entry.IZMEN.setBytes(bytes ? *bytes : text);
+        ok = append(entry);
+    }
+    if (ok) {
+        connection.commit();
+        return m_state.error().ok() ? std::string() : why();
+    }
+    const std::string failed = why();
+    connection.rollback();
+    return failed;
 }
 
 bool ChangeLog::append(Zhurnal& entry) {

@@ -9,6 +9,7 @@
 // holds its files, or a label a window, run or tool sets with ActorScope.
 
 #include "platform/driver/ChangeObserver.h"
+#include "store/ChangeLines.h"
 
 #include <map>
 #include <optional>
@@ -23,12 +24,8 @@ struct Zhurnal;
 
 enum class Detail {
     EveryChange, // one entry per record changed
-    Summary,     // one entry per transaction, unless detail was asked for (runsInDetail)
+    Summary,     // one entry per transaction, unless this thread's runs are asked in detail
 };
-
-// Whether runs that asked for a summary log every change anyway (process-wide).
-void setRunsInDetail(bool detail);
-bool runsInDetail();
 
 class ChangeLog final : public driver::ChangeObserver {
 public:
@@ -40,6 +37,16 @@ public:
     void popActor();
     // The label entries carry now; "?" when nobody set one.
     std::string actor() const;
+
+    // Whether the runs of this thread (its window) log every change instead of one entry
+    // per run: the operator asks for it where the runs start, and it holds only there.
+    void setRunsInDetail(bool detail) { m_runsInDetail = detail; }
+    bool runsInDetail() const { return m_runsInDetail; }
+
+    // An entry for a change made to whole files rather than through their records (a backup
+    // copy restored): `lines` as a run's, under `action`, in a transaction of its own on the
+    // log. Empty when written, else why not.
+    std::string note(std::string_view action, const std::vector<FieldChange>& lines);
 
     // driver::ChangeObserver
     driver::File* prepareWrite() override;
@@ -78,6 +85,7 @@ private:
     std::map<std::pair<std::string, std::string>, Tally> m_tallies; // (file, action)
     int m_placedInTransaction = 0;
     bool m_open = false;
+    bool m_runsInDetail = false;
 };
 
 // Sets the actor of the thread's changes for its lifetime.

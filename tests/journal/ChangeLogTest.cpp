@@ -101,9 +101,9 @@ TEST_F(ChangeLog, AMatchingRunWritesOneEntryForTheRunUnlessDetailIsAsked) {
 
     add(client(4, 400, twoRoomsCentre, oneRoomNorth));
     add(client(5, 500, oneRoomNorth, twoRoomsCentre));
-    store::setRunsInDetail(true);
+    state->changeLog().setRunsInDetail(true);
     ASSERT_EQ(queue::MatchPairs(*state), 0);
-    store::setRunsInDetail(false);
+    state->changeLog().setRunsInDetail(false);
     log = entriesSince(6);
     std::multiset<std::string> written;
     for (const Entry& e : log) {

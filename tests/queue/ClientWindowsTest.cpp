@@ -18,12 +18,14 @@
 #include "queue/CreditBalance.h"
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
+#include "store/ChangeLog.h"
 #include "store/Globals.h"
 #include "store/Guarded.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -968,6 +970,25 @@ TEST_F(ClientWindows, PairMatchingShowsItsFlagsInTheRebuiltPage) {
     press(window, "BUTTON6");
     ASSERT_EQ(messages.shown().size(), 2U);
     EXPECT_EQ(messages.shown()[1].text, "Новых пар клиентов не найдено");
+}
+
+// Asking one list's runs to log every record leaves the runs of another list alone.
+TEST_F(ClientWindows, RunsInDetailAreAskedInTheirOwnListOnly) {
+    BrowseWindow* first = openClientList();
+    ASSERT_NE(first, nullptr);
+    frame->action(FrameItem::Base)->trigger();
+    settle();
+    BrowseWindow* second = nullptr;
+    for (auto* w : frame->findChildren<BrowseWindow*>(QStringLiteral("BrowseBase"))) {
+        second = w != first ? w : second;
+    }
+    ASSERT_NE(second, nullptr);
+    auto* detail = first->findChild<QCheckBox*>(QStringLiteral("RUNDETAIL"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_FALSE(first->threadState().changeLog().runsInDetail());
+    QTest::mouseClick(detail, Qt::LeftButton);
+    EXPECT_TRUE(first->threadState().changeLog().runsInDetail());
+    EXPECT_FALSE(second->threadState().changeLog().runsInDetail());
 }
 
 TEST_F(ClientWindows, NewHousingRunSaysHowManyVariantsItAdded) {
