@@ -162,10 +162,14 @@ void BrowsePane::redisplay() {
 }
 
 bool BrowsePane::canSaveList() const {
-    return canSaveLists();
+    return saveInstead || canSaveLists();
 }
 
 void BrowsePane::saveList() {
+    if (saveInstead) {
+        saveInstead();
+        return;
+    }
     engines::saveList({&m_window, m_state, *m_engine, m_list.format()});
 }
 

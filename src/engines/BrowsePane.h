@@ -64,6 +64,8 @@ public:
     std::function<bool()> validating;
     // Whether the list shows a record to act on (the engine enables Change exactly then).
     std::function<void(bool)> recordAvailable;
+    // Saves the list its own way instead of its columns as shown; empty for the columns.
+    std::function<void()> saveInstead;
 
 private:
     // BrowseHost

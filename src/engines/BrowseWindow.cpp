@@ -87,6 +87,9 @@ void BrowseWindow::build() {
         m_state, m_declaration.definition, *m_list, *sheet, std::move(buttons), *this,
         [this] { closeWindow(); }, PaneRole::ListWindow);
     m_pane->recordAvailable = [this](bool available) { Q_EMIT recordAvailable(available); };
+    if (m_declaration.saveList) {
+        m_pane->saveInstead = [this] { m_declaration.saveList(*this); };
+    }
 }
 
 int BrowseWindow::runModal(store::ThreadState& state, BrowseWindowDeclaration declaration, QWidget* parent) {

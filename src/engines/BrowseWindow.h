@@ -59,6 +59,9 @@ struct BrowseWindowDeclaration {
     // The controls a list adds of its own, put on the layout between the list box and the
     // engine's buttons; the engine exists once the window is built, not yet in here.
     std::function<void(BrowseWindow& window, QVBoxLayout& layout)> addControls;
+    // Saves the list its own way instead of its columns as shown (the change log saves each
+    // entry's old and new values); empty for the columns.
+    std::function<void(BrowseWindow& window)> saveList;
 };
 
 class BrowseWindow final : public QDialog {

@@ -1,11 +1,14 @@
 #include "journal/BrowseZhurnal.h"
 
 #include "engines/BrowseEngine.h"
+#include "journal/EntryText.h"
 #include "journal/JournalFilter.h"
+#include "journal/JournalReports.h"
+#include "journal/JournalTables.h"
 #include "journal/QueueHistoryWindow.h"
+#include "office/SaveList.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
-#include "store/ChangeLines.h"
 #include "store/ThreadState.h"
 
 #include <QDate>
@@ -57,14 +60,8 @@ std::string details(const store::Zhurnal& z) {
     std::string text = "Запись " + std::to_string(z.NOMER.units()) + ": " + z.FILE.utf8() + " " +
                        z.ACTION.utf8() + ", " + z.ACTOR.utf8() + ", " + z.OPERATOR.utf8() + "@" +
                        z.HOST.utf8() + "\n";
-    const bool run = z.ACTION.utf8() == "run";
-    for (const store::FieldChange& c : store::decodeChanges(z.IZMEN.utf8())) {
-        text += run ? c.label + ": " + c.before + " (" + c.after + ")\n"
-                    : c.label + ": «" + c.before + "» → «" + c.after + "»\n";
-    }
-    if (z.POZ1.units() != 0 || z.POZ2.units() != 0) {
-        text += "Место в очереди: " + std::to_string(z.POZ1.units()) + " → " +
-                std::to_string(z.POZ2.units()) + "\n";
+    for (const std::string& line : changeLines(z)) {
+        text += line + "\n";
     }
     return text;
 }
@@ -116,6 +113,11 @@ void addControls(BrowseWindow& window, QVBoxLayout& layout, const std::shared_pt
             ui::messageService().show({"Журнал изменений", ui::Icon::None, ui::Ok, ui::Ok, details(z)});
         }
     });
+    addButton(window, *own, QStringLiteral("PRINT"), QStringLiteral("Отпечатать"), [filter](BrowseWindow& w) {
+        // on a thread of its own, so the list's highlighted entry stays in its buffer
+        store::ThreadState printing(w.threadState().connection().directory());
+        ReportZhurnal(printing, *filter);
+    });
     addButton(window, *own, QStringLiteral("HISTORY"), QStringLiteral("История очереди"),
               [](BrowseWindow& w) {
                   const int number = static_cast<int>(w.threadState().ZHU.NUM.units());
@@ -141,6 +143,13 @@ engines::BrowseWindowDeclaration declaration(const std::shared_ptr<JournalFilter
     d.buttons = {{ListButton::Close, QStringLiteral("CLOSE"), QStringLiteral("Закрыть")}};
     d.addControls = [filter](BrowseWindow& window, QVBoxLayout& layout) {
         addControls(window, layout, filter);
+    };
+    // every changed field with its old and new value, as the window's filter keeps them
+    d.saveList = [filter](BrowseWindow& w) {
+        const std::filesystem::path directory = w.threadState().connection().directory();
+        store::ThreadState reading(directory);
+        LogRows rows(reading, *filter);
+        office::SaveTable(&w, rows, directory / "Журнал изменений.xlsx");
     };
     d.size = QSize(560, 300);
     return d;

@@ -1,5 +1,6 @@
 #include "journal/QueueHistory.h"
 
+#include "journal/EntryText.h"
 #include "platform/driver/File.h"
 #include "platform/text/Cp1251.h"
 #include "store/ThreadState.h"
@@ -50,6 +51,48 @@ std::int64_t placeNow(store::ThreadState& state, int client, std::int64_t identi
 const std::vector<std::string>& queueFields() {
     static const std::vector<std::string> fields = {"KREDIT", "SKREDIT", "DATA", "SOCIAL", "SD"};
     return fields;
+}
+
+namespace {
+
+std::string changeOf(const QueueStep& step, const std::string& label) {
+    for (const store::FieldChange& c : step.changes) {
+        if (c.label == label) {
+            return step.action == "rewrite" ? c.before + " → " + c.after
+                                            : (step.action == "add" ? c.after : c.before);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+const std::vector<std::string>& historyHeaders() {
+    static const std::vector<std::string> headers = {
+        "Дата",   "Время",  "Оператор",      "Станция",     "Источник", "Действие",
+        "Кредит", "Срок",   "Дата договора", "Соц. статус", "Сдаёт",    "Место"};
+    return headers;
+}
+
+std::string placeText(std::int64_t place) {
+    return place == 0 ? "—" : std::to_string(place);
+}
+
+std::vector<std::string> historyCells(const QueueStep& step) {
+    return {dateText(step.date),
+            step.time,
+            step.operatorName,
+            step.host,
+            step.actor,
+            step.action == "add"      ? "добавлен"
+            : step.action == "delete" ? "удалён"
+                                      : "изменён",
+            changeOf(step, "KREDIT"),
+            changeOf(step, "SKREDIT"),
+            changeOf(step, "DATA"),
+            changeOf(step, "SOCIAL"),
+            changeOf(step, "SD"),
+            placeText(step.placeBefore) + " → " + placeText(step.placeAfter)};
 }
 
 QueueHistoryResult QueueHistory(store::ThreadState& state, int client) {

@@ -42,4 +42,13 @@ QueueHistoryResult QueueHistory(store::ThreadState& state, int client);
 // The fields of the queue order, in its order.
 const std::vector<std::string>& queueFields();
 
+// The history as the window, the print and a saved table show it: the column headers, and
+// a step's cells in their order (UTF-8; a change "100 → 200", a place "—" when not in the queue).
+const std::vector<std::string>& historyHeaders();
+std::vector<std::string> historyCells(const QueueStep& step);
+std::string placeText(std::int64_t place);
+
+// Which column of historyCells holds the date.
+inline constexpr std::size_t historyDateColumn = 0;
+
 } // namespace fund::journal

@@ -1,78 +1,72 @@
 #include "journal/QueueHistoryWindow.h"
 
+#include "journal/JournalReports.h"
+#include "journal/JournalTables.h"
 #include "journal/QueueHistory.h"
+#include "office/SaveList.h"
+#include "platform/ui/PushButton.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace fund::journal {
 
 namespace {
 
-QString dateText(const dates::Date& date) {
-    if (date.isNull()) {
-        return {};
-    }
-    const auto ymd = date.ymd();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", ymd.day, ymd.month, ymd.year);
-    return QString::fromLatin1(text);
-}
-
-QString place(std::int64_t p) {
-    return p == 0 ? QStringLiteral("—") : QString::number(p);
-}
-
-QString changeOf(const QueueStep& step, const std::string& label) {
-    for (const store::FieldChange& c : step.changes) {
-        if (c.label == label) {
-            return step.action == "rewrite"
-                       ? QString::fromStdString(c.before) + QStringLiteral(" → ") +
-                             QString::fromStdString(c.after)
-                       : QString::fromStdString(step.action == "add" ? c.after : c.before);
-        }
-    }
-    return {};
-}
-
 void fill(QTableWidget& table, const QueueHistoryResult& history) {
-    const QStringList headers = {
-        QStringLiteral("Дата"),        QStringLiteral("Время"),    QStringLiteral("Оператор"),
-        QStringLiteral("Станция"),     QStringLiteral("Источник"), QStringLiteral("Действие"),
-        QStringLiteral("Кредит"),      QStringLiteral("Срок"),     QStringLiteral("Дата договора"),
-        QStringLiteral("Соц. статус"), QStringLiteral("Сдаёт"),    QStringLiteral("Место")};
+    const std::vector<std::string>& headers = historyHeaders();
     table.setColumnCount(static_cast<int>(headers.size()));
-    table.setHorizontalHeaderLabels(headers);
+    QStringList captions;
+    for (const std::string& h : headers) {
+        captions << QString::fromStdString(h);
+    }
+    table.setHorizontalHeaderLabels(captions);
     table.setRowCount(static_cast<int>(history.steps.size()));
     int row = 0;
     for (const QueueStep& step : history.steps) {
-        const QStringList cells = {dateText(step.date),
-                                   QString::fromStdString(step.time),
-                                   QString::fromStdString(step.operatorName),
-                                   QString::fromStdString(step.host),
-                                   QString::fromStdString(step.actor),
-                                   step.action == "add"      ? QStringLiteral("добавлен")
-                                   : step.action == "delete" ? QStringLiteral("удалён")
-                                                             : QStringLiteral("изменён"),
-                                   changeOf(step, "KREDIT"),
-                                   changeOf(step, "SKREDIT"),
-                                   changeOf(step, "DATA"),
-                                   changeOf(step, "SOCIAL"),
-                                   changeOf(step, "SD"),
-                                   place(step.placeBefore) + QStringLiteral(" → ") + place(step.placeAfter)};
-        for (int column = 0; column < cells.size(); ++column) {
-            table.setItem(row, column, new QTableWidgetItem(cells[column]));
+        const std::vector<std::string> cells = historyCells(step);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            table.setItem(row, static_cast<int>(column),
+                          new QTableWidgetItem(QString::fromStdString(cells[column])));
         }
         ++row;
     }
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
     table.resizeColumnsToContents();
+}
+
+void addButton(QDialog& window, QHBoxLayout& row, const QString& label, const QString& text,
+               std::function<void()> action) {
+    auto* button = new ui::PushButton(label, text, &window);
+    row.addWidget(button);
+    QObject::connect(button, &ui::PushButton::accepted, &window, std::move(action));
+}
+
+// The history on paper and in a spreadsheet, as the window shows it.
+void addButtons(QDialog& window, QVBoxLayout& layout, const std::filesystem::path& directory, int client,
+                const std::shared_ptr<const QueueHistoryResult>& history) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    addButton(window, *row, QStringLiteral("PRINT"), QStringLiteral("Отпечатать"), [directory, client, history] {
+        store::ThreadState printing(directory);
+        ReportQueueHistory(printing, client, *history);
+    });
+    addButton(window, *row, QStringLiteral("SAVE"), QStringLiteral("Сохранить…"),
+              [&window, directory, client, history] {
+                  HistoryRows rows(*history);
+                  office::SaveTable(&window, rows,
+                                    directory / ("История очереди клиента " + std::to_string(client) + ".xlsx"));
+              });
+    addButton(window, *row, QStringLiteral("CLOSE"), QStringLiteral("Закрыть"), [&window] { window.close(); });
+    layout.addLayout(row);
 }
 
 } // namespace
@@ -81,7 +75,7 @@ QWidget* OpenQueueHistory(const std::filesystem::path& directory, int client, QW
     store::ThreadState state(directory);
     static constexpr store::FileId files[] = {store::FileId::Base, store::FileId::Zhurnal};
     const store::ProcedureFiles open(state, files);
-    const QueueHistoryResult history = QueueHistory(state, client);
+    auto history = std::make_shared<const QueueHistoryResult>(QueueHistory(state, client));
 
     auto* window = new QDialog(parent, Qt::Window);
     window->setObjectName(QStringLiteral("QueueHistory"));
@@ -90,13 +84,15 @@ QWidget* OpenQueueHistory(const std::filesystem::path& directory, int client, QW
     auto* layout = new QVBoxLayout(window);
     auto* now = new QLabel(window);
     now->setObjectName(QStringLiteral("PLACENOW"));
-    now->setText(!history.ok ? QStringLiteral("Журнал не прочитан.")
-                             : QStringLiteral("Место в очереди сейчас: %1").arg(place(history.placeNow)));
+    now->setText(!history->ok ? QStringLiteral("Журнал не прочитан.")
+                              : QStringLiteral("Место в очереди сейчас: %1")
+                                    .arg(QString::fromStdString(placeText(history->placeNow))));
     layout->addWidget(now);
     auto* table = new QTableWidget(window);
     table->setObjectName(QStringLiteral("HISTORY:TABLE"));
-    fill(*table, history);
+    fill(*table, *history);
     layout->addWidget(table);
+    addButtons(*window, *layout, directory, client, history);
     window->resize(900, 360);
     window->show();
     return window;

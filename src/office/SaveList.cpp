@@ -7,7 +7,6 @@
 #include "platform/ui/MessageService.h"
 #include "store/ThreadState.h"
 
-#include <QDir>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -18,21 +17,21 @@ void tell(const std::string& text) {
     ui::messageService().show({"Сохранить список", ui::Icon::None, ui::Ok, ui::Ok, text});
 }
 
-QString suggestedFile(const engines::ListToSave& list) {
+// The window's title as a file name in the data files' folder.
+std::filesystem::path suggestedFile(const engines::ListToSave& list) {
     QString name = list.window != nullptr ? list.window->windowTitle() : QString();
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral(" "));
     if (name.trimmed().isEmpty()) {
         name = QStringLiteral("список");
     }
-    const QString dir = QString::fromStdString(list.state.connection().directory().string());
-    return QDir(dir).filePath(name.trimmed() + QStringLiteral(".xlsx"));
+    return list.state.connection().directory() / (name.trimmed() + QStringLiteral(".xlsx")).toStdString();
 }
 
 } // namespace
 
-void SaveList(const engines::ListToSave& list) {
+void SaveTable(QWidget* parent, RowSource& rows, const std::filesystem::path& suggested) {
     QString chosen =
-        fileChooser().saveFile(list.window, QStringLiteral("Сохранить список"), suggestedFile(list),
+        fileChooser().saveFile(parent, QStringLiteral("Сохранить список"), QString::fromStdString(suggested.string()),
                                QStringLiteral("Книга Excel (*.xlsx);;Текст CSV, UTF-8 (*.csv)"));
     if (chosen.isEmpty()) {
         return;
@@ -42,9 +41,8 @@ void SaveList(const engines::ListToSave& list) {
         chosen += QStringLiteral(".xlsx");
     }
     const std::filesystem::path file = chosen.toStdString();
-    ListRows rows(list.state, list.engine, list.format);
     ExportRun run(rows, file);
-    switch (RunWithProgress(run, list.window)) {
+    switch (RunWithProgress(run, parent)) {
     case ExportRun::State::Done:
         tell("Список сохранен (строк: " + std::to_string(run.rowsWritten()) + ") в файл " + file.string() +
              ".");
@@ -56,6 +54,11 @@ void SaveList(const engines::ListToSave& list) {
     case ExportRun::State::Running:
         break;
     }
+}
+
+void SaveList(const engines::ListToSave& list) {
+    ListRows rows(list.state, list.engine, list.format);
+    SaveTable(list.window, rows, suggestedFile(list));
 }
 
 void InstallListSaving() {

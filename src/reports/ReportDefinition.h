@@ -8,6 +8,7 @@
 #include "store/FileId.h"
 #include "store/OpenFiles.h"
 
+#include <functional>
 #include <string>
 
 namespace fund::reports {
@@ -26,6 +27,11 @@ struct ReportDefinition {
     std::string errorFile; // named by RecordRetrievalError
     // each client row is joined with its variants; a client without one still gives a row
     bool joinVariants = false;
+    // Rows a window has computed (a client's queue history) instead of the primary file's
+    // records: each call puts the next row where the layout's names read it and returns
+    // true, false after the last. The procedure's files are opened all the same.
+    std::function<bool()> nextRow;
+    long long rowCount = 0; // nextRow's rows, which count as 100 %
     report::ReportLayout layout;
 };
 

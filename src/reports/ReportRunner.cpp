@@ -111,7 +111,9 @@ void ReportRunner::run() {
     m_scope.bind("NUMG", [numg = store::numg()] { return expr::Value(numg); });
 
     driver::File& primary = m_state.file(m_definition.primary);
-    m_expected = m_definition.countRecords ? primary.records() : filteredEstimate;
+    m_expected = m_definition.nextRow    ? m_definition.rowCount
+                 : m_definition.countRecords ? primary.records()
+                                             : filteredEstimate;
     m_view.emplace(m_state, m_definition, m_scope);
 
     ProgressWindow window;
@@ -156,7 +158,7 @@ void ReportRunner::run() {
 
 // What the window does on opening: the view, the first row, the report.
 void ReportRunner::prime() {
-    if (!m_view->open()) {
+    if (!m_definition.nextRow && !m_view->open()) {
         messages::ShowWarning(m_state.error(), Message::ViewOpenError);
     }
     if (read() != 0) {
@@ -193,7 +195,9 @@ void ReportRunner::tick() {
 
 // One row: 0 when read, 33 at the end, otherwise the error, already reported.
 int ReportRunner::read() {
-    const int code = m_view->next();
+    const int code = !m_definition.nextRow ? m_view->next()
+                     : m_definition.nextRow() ? 0
+                                              : static_cast<int>(driver::RecordNotAvailable);
     if (code == driver::RecordNotAvailable) {
         return code;
     }

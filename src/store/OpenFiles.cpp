@@ -129,6 +129,7 @@ std::span<const FileId> filesOf(Procedure procedure) {
     case Procedure::ReportContract:
         return base;
     case Procedure::BrowseZhurnal:
+    case Procedure::ReportZhurnal:
         return zhurnal;
     case Procedure::BrowseCepochka:
         return browseCepochka;
@@ -180,6 +181,8 @@ std::string_view procedureName(Procedure procedure) {
         return "BrowseCepochka";
     case Procedure::ReportCepochka:
         return "ReportCepochka";
+    case Procedure::ReportZhurnal:
+        return "ReportZhurnal";
     }
     return {};
 }

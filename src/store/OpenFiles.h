@@ -39,6 +39,7 @@ enum class Procedure {
     BrowseZhurnal,
     BrowseCepochka,
     ReportCepochka,
+    ReportZhurnal,
 };
 
 std::span<const FileId> filesOf(Procedure procedure);
