@@ -3,6 +3,10 @@
 #include "office/Backup.h"
 #include "office/DataFiles.h"
 #include "platform/driver/ConsistentCopy.h"
+#include "platform/driver/File.h"
+#include "store/ChangeLog.h"
+#include "store/FileId.h"
+#include "store/ThreadState.h"
 
 #include <algorithm>
 
@@ -48,6 +52,40 @@ std::string removeDataFile(const fs::path& file) {
 
 std::string damagedCopy(const std::string& name, const std::string& error) {
     return "Копия повреждена: " + name + ": " + error + ". Восстановление не выполнено.";
+}
+
+// The log is not taken back with the files: it stays whole and says that the files came back.
+// Only a directory that has lost it gets the copy's.
+bool keepsItsOwn(const fs::path& directory, const std::string& name) {
+    std::error_code ec;
+    return name == std::string(store::diskName(store::FileId::Zhurnal)) + ".db" &&
+           fs::exists(directory / name, ec);
+}
+
+// The log's entry for the restore: the copy, where the replaced files went, and how many
+// records each file holds now. Empty when written, else why not.
+std::string logRestore(const fs::path& directory, const BackupCopy& copy, const fs::path& kept) {
+    store::ThreadState state(directory);
+    const store::ActorScope actor(state, "Restore");
+    std::vector<store::FieldChange> lines = {{"copy", copy.taken, copy.folder.string()}};
+    if (!kept.empty()) {
+        lines.push_back({"kept", "", kept.string()});
+    }
+    for (store::FileId id : store::allFiles) {
+        if (id == store::FileId::Zhurnal) {
+            continue;
+        }
+        driver::File& file = state.file(id);
+        std::error_code ec;
+        std::string records = "0";
+        if (fs::exists(directory / (std::string(store::diskName(id)) + ".db"), ec)) {
+            file.open(driver::ReadWriteDenyNone);
+            records = state.error().ok() ? std::to_string(file.records()) : "?";
+            file.close();
+        }
+        lines.push_back({std::string(store::fileLabel(id)), inCopy(copy, std::string(store::diskName(id)) + ".db") ? "restored" : "emptied", records});
+    }
+    return state.changeLog().note("restore", lines);
 }
 
 } // namespace
@@ -96,6 +134,9 @@ RestoreResult RestoreBackup(const fs::path& directory, const fs::path& copyFolde
         return refused;
     }
     for (const std::string& name : names) {
+        if (keepsItsOwn(directory, name)) {
+            continue;
+        }
         const std::string error = inCopy(copy, name) ? driver::CopyInto(copyFolder / name, directory / name)
                                                      : removeDataFile(directory / name);
         if (!error.empty()) {
@@ -106,6 +147,9 @@ RestoreResult RestoreBackup(const fs::path& directory, const fs::path& copyFolde
     result.message = "Данные восстановлены из копии от " + copy.taken + ".";
     if (!result.kept.empty()) {
         result.message += " Прежние файлы сохранены в " + result.kept.string() + ".";
+    }
+    if (const std::string error = logRestore(directory, copy, result.kept); !error.empty()) {
+        result.message += " В журнал изменений восстановление не записано: " + error + ".";
     }
     return result;
 }

@@ -3,8 +3,10 @@
 #include "ChildProcess.h"
 #include "OfficeData.h"
 #include "TempDir.h"
+#include "journal/CheckChain.h"
 #include "office/DataFiles.h"
 #include "office/Restore.h"
+#include "store/ChangeLines.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
@@ -136,6 +138,39 @@ TEST_F(Backup, RestorePutsBackTheCopyAndKeepsTheReplacedFilesFirst) {
     // and the program works on what came back
     addClient(data.path(), 100);
     EXPECT_EQ(clients(data.path()), 31);
+}
+
+// The log is not taken back with the files: what was changed since the copy stays in it, and
+// the restore itself is its newest entry, with the copy and the records each file holds now.
+TEST_F(Backup, RestoreKeepsTheChangeLogWholeAndEntersItself) {
+    const fs::path copy = TakeBackup(data.path(), copies.path()).folder;
+    addClient(data.path(), 99);
+    const fs::path log = data.path() / "ZHURNAL.db";
+    const long long before = fund::testing::scalar(log, "SELECT count(*) FROM Zhurnal");
+    ASSERT_EQ(fund::testing::scalar(log, "SELECT count(*) FROM Zhurnal WHERE NUM = 99"), 1);
+
+    const RestoreResult r = RestoreBackup(data.path(), copy, copies.path());
+    ASSERT_EQ(r.status, Status::Restored) << r.message;
+    EXPECT_EQ(clients(data.path()), 30);
+    EXPECT_EQ(fund::testing::scalar(log, "SELECT count(*) FROM Zhurnal"), before + 1);
+    EXPECT_EQ(fund::testing::scalar(log, "SELECT count(*) FROM Zhurnal WHERE NUM = 99"), 1);
+    store::ThreadState state(data.path());
+    const journal::ChainReport chain = journal::CheckChain(state);
+    EXPECT_TRUE(chain.whole) << chain.problem;
+    EXPECT_EQ(chain.lastNumber, before + 1);
+    store::Zhurnal& entry = state.ZHU;
+    {
+        const store::ProcedureFiles files(state, store::Procedure::BrowseZhurnal);
+        state.file(store::FileId::Zhurnal).setKeyOrder(store::Zhurnal::NOMER_KEY);
+        state.file(store::FileId::Zhurnal).next(); // the newest
+        ASSERT_TRUE(state.error().ok());
+    }
+    EXPECT_EQ(entry.ACTION.utf8(), "restore");
+    EXPECT_EQ(entry.ACTOR.utf8(), "Restore");
+    const std::vector<store::FieldChange> lines = store::decodeChanges(entry.IZMEN.utf8());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], (store::FieldChange{"copy", ReadBackup(copy)->taken, copy.string()}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), store::FieldChange{"Base", "restored", "30"}), lines.end());
 }
 
 TEST_F(Backup, ADamagedOrForeignCopyIsNotRestoredAndChangesNothing) {
