@@ -12,10 +12,12 @@
 #include "store/ThreadState.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -54,6 +56,40 @@ std::uintmax_t logSize(const fs::path& dir) {
     return ec ? 0 : size;
 }
 
+// What the disk alone asks of the same work, in raw SQLite beside the data files: a one-row
+// change committed in one file, and the same change with one 250-byte row in a second file
+// in the same transaction. A transaction over two files needs SQLite's super-journal and the
+// syncs of both files, whatever writes the rows.
+class RawCommits {
+public:
+    explicit RawCommits(const fs::path& dir) {
+        sqlite3_open((dir / "raw-main.db").c_str(), &m_db);
+        exec("ATTACH '" + (dir / "raw-data.db").string() + "' AS d");
+        exec("ATTACH '" + (dir / "raw-log.db").string() + "' AS l");
+        exec("CREATE TABLE IF NOT EXISTS d.t(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT)");
+        exec("CREATE TABLE IF NOT EXISTS l.t(id INTEGER PRIMARY KEY, txt TEXT)");
+        exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+             "INSERT OR IGNORE INTO d.t SELECT x, 0, hex(randomblob(100)) FROM c");
+    }
+    ~RawCommits() { sqlite3_close(m_db); }
+    RawCommits(const RawCommits&) = delete;
+    RawCommits& operator=(const RawCommits&) = delete;
+
+    double seconds(int count, bool withLog) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::to_string(1 + i * 37 % 10000);
+            exec("BEGIN; UPDATE d.t SET v = v + 1 WHERE id = " + id + ";" +
+                 (withLog ? " INSERT INTO l.t(txt) VALUES (hex(randomblob(125)));" : "") + " COMMIT");
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+private:
+    void exec(const std::string& sql) { sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    sqlite3* m_db = nullptr;
+};
+
 // One save as the client form makes it.
 void save(ThreadState& state, int number, int credit) {
     state.BAS.clear();
@@ -82,23 +118,33 @@ void BM_FormSave(benchmark::State& bench) {
     int round = 0;
     constexpr int saves = 200;
     std::uintmax_t grown = 0;
+    RawCommits raw(dir);
+    double rawOne = 0;
+    double rawTwo = 0;
     for (auto _ : bench) {
-        // alternate, so the machine's noise falls on both alike
+        // alternate, so the machine's noise falls on all alike
         state.connection().setObserver(nullptr);
         without += savesSeconds(state, round * saves, saves);
+        rawOne += raw.seconds(saves, false);
         state.connection().setObserver(&log);
         const std::uintmax_t before = logSize(dir);
         with += savesSeconds(state, round * saves + 1, saves);
         grown += logSize(dir) - before;
+        rawTwo += raw.seconds(saves, true);
         ++round;
     }
     const double ratio = with / without;
+    const double floor = rawTwo / rawOne;
     bench.counters["ratio"] = ratio;
+    bench.counters["raw_two_file_ratio"] = floor;
     bench.counters["bytes_per_rewrite"] = static_cast<double>(grown) / (round * saves);
     std::printf("form save: %.3f ms with the log, %.3f ms without; ratio = %.2f (goal <= 1.5); %.0f bytes "
                 "of log per save\n",
                 with * 1000 / (round * saves), without * 1000 / (round * saves), ratio,
                 static_cast<double>(grown) / (round * saves));
+    std::printf("  raw SQLite on the same disk: a commit over two files %.3f ms, over one %.3f ms; ratio = %.2f,\n"
+                "  so the log's save is %.2fx what the disk itself asks for a change and its entry\n",
+                rawTwo * 1000 / (round * saves), rawOne * 1000 / (round * saves), floor, ratio / floor);
 }
 BENCHMARK(BM_FormSave)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -131,9 +131,13 @@ std::string ranges(const std::set<std::int64_t>& numbers) {
         while (++it != numbers.end() && *it == last + 1) {
             ++last;
         }
-        out += (out.empty() ? "" : " ") + std::to_string(first);
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += std::to_string(first);
         if (last != first) {
-            out += "-" + std::to_string(last);
+            out += '-';
+            out += std::to_string(last);
         }
     }
     return out;
@@ -315,20 +319,27 @@ bool ChangeLog::describe(const driver::Change& change, Zhurnal& entry) {
 }
 
 void ChangeLog::tally(const driver::Change& change) {
+    // a run's thousands of changes are only counted: which fields changed, never their values
     const driver::FileDeclaration& declaration = change.file.declaration();
-    std::vector<FieldChange> changes;
+    Tally& t = m_tallies[{declaration.label, actionName(change.kind)}];
+    if (t.declaration == nullptr) {
+        t.declaration = &declaration;
+        t.fields.assign(declaration.fields.size(), false);
+    }
     if (change.kind == ChangeKind::Rewritten) {
-        changes = fieldChanges(declaration, change);
-        if (changes.empty()) {
+        bool any = false;
+        for (std::size_t f = 0; f < declaration.fields.size(); ++f) {
+            if (change.before[f].number != change.after[f].number || change.before[f].text != change.after[f].text) {
+                t.fields[f] = true;
+                any = true;
+            }
+        }
+        if (!any) {
             return;
         }
     }
-    Tally& t = m_tallies[{declaration.label, actionName(change.kind)}];
     ++t.count;
     t.numbers.insert(tallyNumber(change));
-    for (const FieldChange& c : changes) {
-        t.fields.insert(c.label);
-    }
 }
 
 bool ChangeLog::writeSummary() {
@@ -339,10 +350,14 @@ bool ChangeLog::writeSummary() {
     std::string fields = " ";
     std::set<std::string> files;
     for (const auto& [what, t] : m_tallies) {
+        if (t.count == 0) {
+            continue; // rewrites that changed nothing
+        }
         files.insert(what.first);
-        for (const std::string& f : t.fields) {
-            if (fields.find(" " + f + " ") == std::string::npos) {
-                fields += f + " ";
+        for (std::size_t f = 0; f < t.fields.size(); ++f) {
+            const std::string& label = t.declaration->fields[f].label;
+            if (t.fields[f] && fields.find(" " + label + " ") == std::string::npos) {
+                fields += label + " ";
             }
         }
         std::string numbers = ranges(t.numbers);

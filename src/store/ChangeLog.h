@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace fund::driver {
+struct FileDeclaration;
+}
+
 namespace fund::store {
 
 class ThreadState;
@@ -64,7 +68,8 @@ private:
     struct Tally {
         std::int64_t count = 0;
         std::set<std::int64_t> numbers; // clients, pairs or record identities
-        std::set<std::string> fields;
+        std::vector<bool> fields;       // by field index: changed in some record
+        const driver::FileDeclaration* declaration = nullptr;
     };
 
     bool summarising() const;

@@ -1329,8 +1329,10 @@ bool File::Impl::ObservedWrite::report(ChangeKind kind, std::int64_t identity, c
         m_done = true;
         return true;
     }
-    std::vector<StoredField> was;
-    std::vector<StoredField> is;
+    std::vector<StoredField>& was = m_file.reportedBefore;
+    std::vector<StoredField>& is = m_file.reportedAfter;
+    was.clear();
+    is.clear();
     m_file.storedFields(before, was);
     m_file.storedFields(after, is);
     m_done = m_file.conn->observer->changed(Change{*m_file.self, kind, identity, was, is});

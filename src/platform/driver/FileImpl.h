@@ -185,6 +185,9 @@ struct File::Impl {
         bool m_done = false;
     };
     void storedFields(const Row* row, std::vector<StoredField>& into) const;
+    // What report() hands the observer, kept so a run's thousands of writes reuse them.
+    std::vector<StoredField> reportedBefore;
+    std::vector<StoredField> reportedAfter;
     // The record as stored now, inside the write's transaction.
     bool readStored(std::int64_t rowid, Row& row);
 
