@@ -5,6 +5,7 @@
 #include "queue/ClientRules.h"
 #include "queue/NumberNewClient.h"
 #include "store/OpenFiles.h"
+#include "store/ChangeLog.h"
 #include "store/ThreadState.h"
 
 #include <algorithm>
@@ -307,6 +308,8 @@ constexpr FileId storedFiles[] = {FileId::Base, FileId::Region, FileId::Podbor, 
 
 std::string StoreClients(store::ThreadState& state, const ClientImportPlan& plan) {
     const store::ProcedureFiles files(state, storedFiles);
+    // the log names the import as the source of each client and district it adds
+    const store::ActorScope actor(state, "ImportClients");
     driver::File& base = state.file(FileId::Base);
     driver::File& regions = state.file(FileId::Region);
     driver::File* written[] = {&base, &regions};

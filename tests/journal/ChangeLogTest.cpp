@@ -3,12 +3,16 @@
 #include "BookingFixture.h"
 #include "JournalFixture.h"
 #include "platform/driver/FaultInjection.h"
+#include "platform/system/Workstation.h"
 #include "queue/MatchPairs.h"
 #include "results/Booking.h"
 #include "results/DeletePair.h"
 #include "store/Guarded.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <set>
 
 using namespace fund;
@@ -165,6 +169,23 @@ TEST(ChangeLogBooking, BookingAndItsReturnAreLoggedWithTheCountsAndTheState) {
         what.push_back(e.file + " " + e.action + (e.changes.size() == 1 ? " " + e.changes[0].label : ""));
     }
     EXPECT_EQ(what, (std::vector<std::string>{"Novoe rewrite KO2", "Variant delete", "Base rewrite NOW"}));
+}
+
+// The operator an entry names is the account the program runs as, not what the environment
+// claims.
+TEST(ChangeLogOperator, IsTheAccountEvenWhenTheEnvironmentNamesAnother) {
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string real = account->pw_name;
+    const char* was = std::getenv("USER");
+    const std::string saved = was != nullptr ? was : "";
+    ::setenv("USER", "impostor", 1);
+    EXPECT_EQ(platform::userName(), real);
+    if (was != nullptr) {
+        ::setenv("USER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("USER");
+    }
 }
 
 TEST_F(ChangeLog, AChangeThatIsRolledBackLeavesNoEntry) {

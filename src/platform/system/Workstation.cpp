@@ -4,6 +4,11 @@
 #include <QSysInfo>
 #include <QtGlobal>
 
+#if defined(Q_OS_UNIX)
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace fund::platform {
 
 std::string hostName() {
@@ -12,6 +17,13 @@ std::string hostName() {
 }
 
 std::string userName() {
+#if defined(Q_OS_UNIX)
+    // the account the program runs as, which a changed environment cannot rename
+    if (const passwd* account = ::getpwuid(::getuid()); account != nullptr && account->pw_name != nullptr &&
+                                                         account->pw_name[0] != '\0') {
+        return account->pw_name;
+    }
+#endif
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty()) {
         name = qEnvironmentVariable("USERNAME"); // Windows
