@@ -429,7 +429,7 @@ std::string ChangeLog::note(std::string_view action, const std::vector<FieldChan
         connection.commit();
         return m_state.error().ok() ? std::string() : why();
     }
-    const std::string failed = why();
+    std::string failed = why();
     connection.rollback();
     return failed;
 }

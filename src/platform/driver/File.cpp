@@ -831,7 +831,7 @@ void File::Impl::keepUnfit(Row& row, const std::vector<int>& fields) {
         const auto at = static_cast<std::size_t>(u.field);
         row.cells[at] = current.cells[at];
         if (const int slot = schema.foldedSlot(u.field); slot >= 0) {
-            const auto folded = static_cast<std::size_t>(schema.fieldCount() + slot);
+            const std::size_t folded = foldedCell(slot);
             row.cells[folded] = current.cells[folded];
         }
     }
