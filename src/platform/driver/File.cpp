@@ -123,6 +123,14 @@ std::string randomSuffix() {
     return name;
 }
 
+// A partial rewrite's fields in order, each once, as its statements are kept by.
+std::vector<int> sortedOnce(std::span<const int> fields) {
+    std::vector<int> sorted(fields.begin(), fields.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return sorted;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- File::Impl
@@ -1982,37 +1990,29 @@ void File::rewrite() {
     m_impl->noteDamage();
 }
 
-void File::rewriteFields(std::span<const int> fields) {
+bool File::Impl::startsPartialRewrite(std::span<const int> fields) {
     if (fields.empty()) {
-        if (m_impl->ready()) {
-            m_impl->conn->succeed(); // nothing to write
+        if (ready()) {
+            conn->succeed(); // nothing to write
         }
+        return false;
+    }
+    return !refusesWrite();
+}
+
+void File::rewriteFields(std::span<const int> fields) {
+    if (!m_impl->startsPartialRewrite(fields)) {
         return;
     }
-    if (m_impl->refusesWrite()) {
-        return;
-    }
-    std::vector<int> sorted(fields.begin(), fields.end());
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    m_impl->rewrite(sorted);
+    m_impl->rewrite(sortedOnce(fields));
     m_impl->noteDamage();
 }
 
 void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields) {
-    if (fields.empty()) {
-        if (m_impl->ready()) {
-            m_impl->conn->succeed(); // nothing to write
-        }
+    if (!m_impl->startsPartialRewrite(fields)) {
         return;
     }
-    if (m_impl->refusesWrite()) {
-        return;
-    }
-    std::vector<int> sorted(fields.begin(), fields.end());
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    m_impl->rewriteFieldsOf(identity, sorted);
+    m_impl->rewriteFieldsOf(identity, sortedOnce(fields));
     m_impl->noteDamage();
 }
 

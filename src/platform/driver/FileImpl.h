@@ -137,6 +137,8 @@ struct File::Impl {
     void keepUnfit(Row& row, const std::vector<int>& fields);
     // True (and the error set) when the file was found damaged: nothing is written into it.
     bool refusesWrite();
+    // False when a partial rewrite has nothing to do (then it succeeds) or may not write.
+    bool startsPartialRewrite(std::span<const int> fields);
     // Remembers the file as damaged when the last call met a damaged page.
     void noteDamage();
     int validationWaitMs() const { return recoverSeconds > 0 ? recoverSeconds * 1000 : 1000; }
