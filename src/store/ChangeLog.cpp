@@ -226,6 +226,21 @@ bool ChangeLog::changed(const driver::Change& change) {
     return append(entry);
 }
 
+// A summary tallies the record's number and the fields that changed.
+bool ChangeLog::readsPartly(const driver::File& file, std::vector<int>& alsoSeen) const {
+    if (!summarising()) {
+        return false;
+    }
+    const driver::FileDeclaration& declaration = file.declaration();
+    for (const char* number : {"N", "NUM"}) {
+        if (const int field = declaration.fieldIndex(number); field >= 0) {
+            alsoSeen.push_back(field);
+            break;
+        }
+    }
+    return true;
+}
+
 bool ChangeLog::committing() {
     const bool ok = m_tallies.empty() || writeSummary();
     m_tallies.clear();

@@ -56,6 +56,7 @@ public:
     driver::File* prepareWrite() override;
     bool observes(std::string_view diskName) const override;
     bool changed(const driver::Change& change) override;
+    bool readsPartly(const driver::File& file, std::vector<int>& alsoSeen) const override;
     bool committing() override;
     void rolledBack() override;
 

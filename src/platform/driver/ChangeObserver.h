@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace fund::driver {
 
@@ -42,6 +43,14 @@ public:
     // Right after the change, in its transaction. False fails the write, which is undone
     // with its transaction; the observer has set the connection's error.
     virtual bool changed(const Change& change) = 0;
+    // Whether a rewrite of some fields of `file` may be reported with records that hold only
+    // those fields and the ones it adds to `alsoSeen` (the others blank): the driver then
+    // spares reading the whole record before such a rewrite.
+    virtual bool readsPartly(const File& file, std::vector<int>& alsoSeen) const {
+        (void)file;
+        (void)alsoSeen;
+        return false;
+    }
     // Right before COMMIT. False: the transaction is rolled back and the commit fails.
     virtual bool committing() = 0;
     // After every rollback, and after a failed commit.

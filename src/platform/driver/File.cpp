@@ -161,6 +161,7 @@ void File::Impl::orphan() {
     statements.clear();
     fieldStatements.clear();
     identityStatements.clear();
+    partStatements.clear();
     isOpen = false;
     handle = nullptr;
     conn = nullptr;
@@ -506,6 +507,7 @@ void File::Impl::release() {
     statements.clear(); // a detach needs this file's statements gone
     fieldStatements.clear();
     identityStatements.clear();
+    partStatements.clear();
     dropBatch();
     isOpen = false;
     handle = nullptr;
@@ -652,6 +654,7 @@ void File::Impl::buildKeys() {
     statements.clear();
     fieldStatements.clear();
     identityStatements.clear();
+    partStatements.clear();
     dropBatch();
     std::vector<std::string> steps = {"BEGIN", schema.lockSql(as)};
     for (int key = 0; key < schema.keyCount(); ++key) {
@@ -858,12 +861,12 @@ int File::Impl::bindRow(Statement& stmt, const Row& row) const {
             stmt.bind(index++, cell.real);
             break;
         case StoredType::Text:
-            stmt.bind(index++, std::string_view(cell.text));
+            stmt.bindKept(index++, cell.text);
             break;
         }
     }
     for (std::size_t i = static_cast<std::size_t>(schema.fieldCount()); i < row.cells.size(); ++i) {
-        stmt.bind(index++, std::string_view(row.cells[i].text));
+        stmt.bindKept(index++, row.cells[i].text);
     }
     return index;
 }
@@ -1379,11 +1382,38 @@ bool File::Impl::readStored(std::int64_t rowid, Row& row) {
     return false;
 }
 
+bool File::Impl::readStoredPart(std::int64_t rowid, const std::vector<bool>& read, Row& row) {
+    std::unique_ptr<Statement>& stmt = partStatements[read];
+    if (!stmt) {
+        stmt = std::make_unique<Statement>(conn->db, schema.selectRowid(alias, read));
+        if (stmt->prepared() != SQLITE_OK) {
+            conn->failSqlite();
+            stmt.reset();
+            return false;
+        }
+    }
+    stmt->bind(1, rowid);
+    const int rc = stmt->step();
+    if (rc == SQLITE_ROW) {
+        readRow(stmt->handle(), row);
+    }
+    stmt->reset();
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        conn->fail(RecordNotFound);
+    } else {
+        conn->failStatement(rc);
+    }
+    return false;
+}
+
 void File::Impl::add(bool saved) {
     if (!ready() || conn->injected(Operation::Add)) {
         return;
     }
-    Row row;
+    Row& row = scratch[0]; // the current record's cells come back to it: no allocation a record
     rowFromBuffer(row);
     Statement* stmt = statement(otherSlot(Insert));
     if (stmt == nullptr) {
@@ -1408,7 +1438,7 @@ void File::Impl::add(bool saved) {
         return;
     }
     changed();
-    current = std::move(row);
+    std::swap(current, row); // the old cells go back to the scratch row for the next add
     unfit.clear(); // made from the buffer: it fits
     hasCurrent = true;
     anchorIsCurrent = true;
@@ -1506,7 +1536,9 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
             return;
         }
     }
-    Row row;
+    // rows kept between calls: a run of such rewrites allocates nothing for them
+    Row& row = scratch[0];
+    Row& before = scratch[1];
     fieldsFromBuffer(fields, row);
     std::unique_ptr<Statement>& stmt = identityStatements[fields];
     if (!stmt) {
@@ -1518,8 +1550,25 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
         }
     }
     ObservedWrite write(*this);
-    Row before;
-    if (!write.begun() || (write.observed() && !readStored(rowid, before))) {
+    before.revision = 0;
+    if (!write.begun()) {
+        return;
+    }
+    seenFields.clear();
+    if (write.observed() && conn->observer->readsPartly(*self, seenFields)) {
+        std::vector<bool> read(static_cast<std::size_t>(schema.fieldCount()));
+        for (int f : fields) {
+            read[static_cast<std::size_t>(f)] = true;
+        }
+        for (int f : seenFields) {
+            if (f >= 0 && f < schema.fieldCount()) {
+                read[static_cast<std::size_t>(f)] = true;
+            }
+        }
+        if (!readStoredPart(rowid, read, before)) {
+            return;
+        }
+    } else if (write.observed() && !readStored(rowid, before)) {
         return;
     }
     stmt->bind(bindFields(*stmt, row, fields), rowid);
@@ -1542,7 +1591,8 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
         revision = stored.revision;
     }
     if (write.observed()) {
-        Row after = before;
+        Row& after = scratch[2];
+        after.cells = before.cells;
         takeFields(fields, row, after);
         if (!write.report(ChangeKind::Rewritten, rowid, &before, &after)) {
             return;
@@ -1604,14 +1654,14 @@ int File::Impl::bindFields(Statement& stmt, const Row& row, const std::vector<in
             stmt.bind(index++, cell.real);
             break;
         case StoredType::Text:
-            stmt.bind(index++, std::string_view(cell.text));
+            stmt.bindKept(index++, cell.text);
             break;
         }
     }
     for (int f : schema.foldedFields()) {
         if (std::find(fields.begin(), fields.end(), f) != fields.end()) {
             const std::size_t at = foldedCell(schema.foldedSlot(f));
-            stmt.bind(index++, std::string_view(row.cells[at].text));
+            stmt.bindKept(index++, row.cells[at].text);
         }
     }
     return index;

@@ -192,6 +192,8 @@ struct File::Impl {
     std::vector<StoredField> reportedAfter;
     // The record as stored now, inside the write's transaction.
     bool readStored(std::int64_t rowid, Row& row);
+    // Only the fields flagged in `read`, the others blank.
+    bool readStoredPart(std::int64_t rowid, const std::vector<bool>& read, Row& row);
 
     File* self = nullptr;
     Connection& connection;
@@ -214,6 +216,8 @@ struct File::Impl {
     std::vector<std::vector<bool>> orderReads;
     std::map<std::pair<std::vector<int>, bool>, std::unique_ptr<Statement>> fieldStatements;
     std::map<std::vector<int>, std::unique_ptr<Statement>> identityStatements; // by rewriteFieldsOf
+    std::map<std::vector<bool>, std::unique_ptr<Statement>> partStatements;    // a record read in part
+    std::vector<int> seenFields;
 
     // Where next()/previous() go on from: the start of the order, or a place given by key
     // components and rowid bounds (inclusive; none when nothing can lie on that side).
@@ -232,6 +236,7 @@ struct File::Impl {
     bool currentAgain = false;
 
     Row current;
+    Row scratch[3]; // rows of add() and rewriteFieldsOf(), kept for their cells' storage
     std::string converted; // a text field on its way into the buffer
     // Fields of the record just read whose stored value the layout cannot hold, with what
     // the buffer got in its place: a rewrite keeps the stored value unless the buffer's

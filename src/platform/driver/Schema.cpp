@@ -438,8 +438,8 @@ std::string Schema::countBeforeSql(std::string_view schema, int key) const {
     return sql;
 }
 
-std::string Schema::selectRowid(std::string_view schema) const {
-    return "SELECT " + selectList() + " FROM " + table(schema) + " WHERE rowid = ?";
+std::string Schema::selectRowid(std::string_view schema, const std::vector<bool>& read) const {
+    return "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE rowid = ?";
 }
 
 std::string Schema::insertSql(std::string_view schema) const {

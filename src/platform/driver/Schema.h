@@ -89,7 +89,7 @@ public:
                             const std::vector<bool>& read = {}) const;
     std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false,
                              const std::vector<bool>& read = {}) const;
-    std::string selectRowid(std::string_view schema) const;
+    std::string selectRowid(std::string_view schema, const std::vector<bool>& read = {}) const;
 
     // Parameters: fields, folded columns, then for an insert its hold owner ('' when saved),
     // for an update rowid [, revision].

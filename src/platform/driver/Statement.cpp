@@ -27,6 +27,10 @@ void Statement::bind(int index, std::string_view utf8) {
                         SQLITE_UTF8);
 }
 
+void Statement::bindKept(int index, std::string_view utf8) {
+    sqlite3_bind_text64(m_stmt, index, utf8.empty() ? "" : utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 void Statement::bind(int index, const KeyValue& value) {
     switch (value.type) {
     case StoredType::Integer:

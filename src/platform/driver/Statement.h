@@ -28,6 +28,8 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bind(int index, std::string_view utf8);
+    // Not copied: the text must stay as it is until the statement is reset.
+    void bindKept(int index, std::string_view utf8);
     void bind(int index, const KeyValue& value);
     int step();
     void reset();

@@ -163,6 +163,32 @@ TEST_F(ConcurrencyTest, RewritingSomeFieldsByIdentityLeavesThePlaceAndTheOtherFi
     EXPECT_EQ(a.connection.errorCode(), RecordNotFound);
 }
 
+// Reading some fields: those and the order's key fields come in, the rest of the buffer
+// stays; a place in an order whose key was not read is not given, nor a whole rewrite.
+TEST_F(ConcurrencyTest, ReadingSomeFieldsFillsOnlyThoseAndTheOrdersKey) {
+    const int plob[] = {PLOB};
+    a.file.readFields(plob);
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    put(a.record, client(0, "Чужой", 0, 0, 0, 0, 0, 999));
+    a.file.setKeyOrder(PODBOR_KEY);
+    a.file.next();
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    const Client first = take(a.record);
+    EXPECT_EQ(first.nom, "Чужой");
+    EXPECT_EQ(first.num, 0);
+    EXPECT_EQ(first.kredit, 1000); // of the key
+    EXPECT_EQ(first.plob, 0); // asked for
+    EXPECT_FALSE(a.file.position(PODBOR_KEY).empty());
+    EXPECT_TRUE(a.file.position(NOM_KEY).empty());
+    a.file.rewrite();
+    EXPECT_NE(a.connection.errorCode(), 0);
+
+    a.file.readFields({});
+    a.file.setKeyOrder(NUM_KEY);
+    a.file.next();
+    EXPECT_EQ(take(a.record), client(10, "Клиент", 1000, 12, 70000, 1, 0));
+}
+
 TEST_F(ConcurrencyTest, WatchedRewriteOfARecordErasedMeanwhileFailsAsNotFound) {
     readNum(a, 60);
     a.file.watch();
