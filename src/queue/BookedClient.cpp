@@ -43,4 +43,12 @@ std::string BookedApartment(store::ThreadState& state) {
     return building.empty() ? floor : "дом «" + building + "», " + floor;
 }
 
+bool IsBookedNow(store::ThreadState& state, const numbers::Decimal& number) {
+    store::ThreadState now(state.connection().directory());
+    store::FileUse base(now, store::FileId::Base);
+    now.BAS.NUM = number;
+    now.file(store::FileId::Base).get(store::Base::NUM_KEY);
+    return now.error().ok() && IsBooked(now.BAS);
+}
+
 } // namespace fund::queue

@@ -5,6 +5,8 @@
 // gives it back, the client form shows the booking and keeps the state, number, rooms and
 // floor it rests on as they are.
 
+#include "platform/numbers/Decimal.h"
+
 #include <string>
 
 namespace fund::store {
@@ -19,5 +21,10 @@ bool IsBooked(const store::Base& client);
 // The booking of the client in the Base buffer as the form shows it: empty unless booked;
 // the building is named where the client's variants all name the same one.
 std::string BookedApartment(store::ThreadState& state);
+
+// Whether the client numbered `number` is booked as the files hold it now (another station
+// may have booked it since the caller read it). Read through a state of its own, so the
+// caller's buffers and positions stay as they are.
+bool IsBookedNow(store::ThreadState& state, const numbers::Decimal& number);
 
 } // namespace fund::queue

@@ -161,7 +161,7 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     return commit(state);
 }
 
-BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choice) {
+BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choice, MissingBuilding missing) {
     if (!begin(state)) {
         return BookingResult::Failed;
     }
@@ -186,6 +186,10 @@ BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choi
         }
         if (building == Found::ReadFailed) {
             return failed(state, Message::RecordRetrievalError, FileId::Novoe);
+        }
+        if (building == Found::No && missing == MissingBuilding::Refuse) {
+            state.connection().rollback();
+            return BookingResult::NoBuilding;
         }
         if (building == Found::Yes) {
             ++*state.NOV.remaining(rooms);

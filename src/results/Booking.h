@@ -30,8 +30,14 @@ inline constexpr int BookingTransactionSeconds = 5;
 // or who has no chosen variant.
 BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice);
 
+// What giving back does for a booked client whose variant's building and floor are not in
+// the buildings file: refuse (NoBuilding, nothing changed), or, once the operator has
+// agreed, release the client without an apartment to give back.
+enum class MissingBuilding { Refuse, Release };
+
 // Deletes the client's variants; for a booked client also gives the apartment back to one
 // building record of the chosen variant's name and floor and returns the client to state 1.
-BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choice);
+BookingResult ReturnVariants(store::ThreadState& state, const ClientChoice& choice,
+                             MissingBuilding missing = MissingBuilding::Refuse);
 
 } // namespace fund::results

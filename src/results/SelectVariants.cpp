@@ -275,8 +275,7 @@ void SelectVariants::takeVariant() {
     if (result == BookingResult::NoBuilding) {
         ui::MessageBoxDeclaration box;
         box.icon = ui::Icon::Exclamation;
-        box.text = "Дома \"" + m_choice.NASVANIE.utf8() + "\", этаж " + std::to_string(m_choice.ETAG) +
-                   ", нет в файле новых домов. Квартира не забронирована.";
+        box.text = buildingNotKnown() + " Квартира не забронирована.";
         ui::messageService().show(box);
         return;
     }
@@ -294,12 +293,37 @@ void SelectVariants::returnVariants() {
     if (!variants().highlightedStillThere()) {
         return;
     }
-    if (ReturnVariants(m_state, m_choice) == BookingResult::SoldOut) {
+    BookingResult result = ReturnVariants(m_state, m_choice);
+    if (result == BookingResult::NoBuilding) {
+        if (!releaseWithoutBuilding()) {
+            return;
+        }
+        result = ReturnVariants(m_state, m_choice, MissingBuilding::Release);
+    }
+    if (result == BookingResult::SoldOut) {
         soldOut();
         return;
     }
     variants().RebuildPage(engines::RebuildMode::FromPage);
     clients().RebuildPage(engines::RebuildMode::FromPage);
+}
+
+std::string SelectVariants::buildingNotKnown() const {
+    return "Дома \"" + m_choice.NASVANIE.utf8() + "\", этаж " + std::to_string(m_choice.ETAG) +
+           ", нет в файле новых домов.";
+}
+
+// The booked apartment has no building to go back to (renamed or deleted since): releasing
+// the client anyway is the operator's decision, with No as the default.
+bool SelectVariants::releaseWithoutBuilding() const {
+    ui::MessageBoxDeclaration box;
+    box.title = "Возврат квартиры";
+    box.icon = ui::Icon::Question;
+    box.buttons = ui::Yes | ui::No;
+    box.defaultButton = ui::No;
+    box.text = buildingNotKnown() + " Забронированную квартиру клиента № " + m_choice.NUM.value().toString() +
+               " вернуть некуда. Снять бронь и удалить все варианты клиента, не возвращая квартиру?";
+    return ui::messageService().show(box) == ui::Yes;
 }
 
 void SelectVariants::soldOut() {

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <string>
 
 namespace fund::store {
 class ThreadState;
@@ -75,6 +76,8 @@ private:
     void takeVariant();
     void returnVariants();
     void soldOut();
+    std::string buildingNotKnown() const;
+    bool releaseWithoutBuilding() const;
     void closeWindow();
 
     std::unique_ptr<store::ThreadState> m_ownState; // before the lists, which use it

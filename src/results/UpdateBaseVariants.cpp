@@ -6,9 +6,11 @@
 #include "platform/i18n/Tr.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowModal.h"
+#include "queue/BookedClient.h"
 #include "queue/ClientDeleteQuestion.h"
 #include "queue/NumberNewClient.h"
 #include "results/UpdateVariant.h"
@@ -31,6 +33,22 @@ constexpr QRect sheetAt{4, 4, 236, 156};
 constexpr QRect deleteAt{68, 144, 110, 12};
 constexpr QRect okAt{144, 164, 45, 14};
 constexpr QRect cancelAt{192, 164, 45, 14};
+
+// A booked client's apartment is given back to the building its variant names: a variant
+// added, renamed or deleted meanwhile would send it to another building or to none.
+bool refusedWhileBooked(store::ThreadState& state) {
+    if (!queue::IsBooked(state.BAS) && !queue::IsBookedNow(state, state.BAS.NUM.value())) {
+        return false;
+    }
+    ui::MessageBoxDeclaration box;
+    box.title = "Варианты клиента";
+    box.icon = ui::Icon::Exclamation;
+    box.text = "Клиенту " + state.BAS.numberAndName() +
+               " забронирована квартира. Его варианты можно менять, когда она возвращена: кнопкой «Удалить все "
+               "варианты клиента» в окне «Подбор вариантов». Ничего не изменено.";
+    ui::messageService().show(box);
+    return true;
+}
 
 } // namespace
 
@@ -112,6 +130,10 @@ void UpdateBaseVariants::build() {
     list.menu = engines::MenuLanguage::English;
     list.menuCaptions = engines::MenuCaptions{"&Insert", "&Change", "&Удалить ненужный вариант", ""};
     list.form = [this](store::ThreadState& s) {
+        if (refusedWhileBooked(s)) {
+            s.CallResponse = store::RequestCancelled;
+            return;
+        }
         if (s.CallRequest == store::InsertRecord) {
             s.VAR.NUM = s.BAS.NUM.value(); // a new variant belongs to this client
         }

@@ -172,6 +172,22 @@ TEST_F(Booking, ReturnPassesOverARecordThatIsAlreadyFull) {
     EXPECT_EQ(data.clientState(1), 1);
 }
 
+TEST_F(Booking, GivingBackWithoutTheVariantsBuildingChangesNothingUntilTheClientIsReleased) {
+    data.addClient(1, 2, 5, 2); // booked in "Заречный", renamed since
+    data.addBuilding("Заречный-2", 5, 2, 4, 3);
+    data.addVariant(1, "Заречный");
+    EXPECT_EQ(giveBack(1, "Заречный"), BookingResult::NoBuilding);
+    EXPECT_FALSE(window->state.connection().inTransaction());
+    EXPECT_EQ(data.clientState(1), 2);
+    EXPECT_EQ(data.variantsOf(1), (Strings{"Заречный"}));
+
+    EXPECT_EQ(ReturnVariants(window->state, data.choice(1, "Заречный"), results::MissingBuilding::Release),
+              BookingResult::Done);
+    EXPECT_EQ(data.clientState(1), 1);
+    EXPECT_TRUE(data.variantsOf(1).empty());
+    EXPECT_EQ(data.freeCounts("Заречный-2", 2), (Counts{3})) << "no other building takes it";
+}
+
 TEST_F(Booking, AFailedWriteUndoesTheWholeBooking) {
     data.addClient(1, 2, 5, 1);
     data.addBuilding("Заречный", 5, 2, 4, 1);

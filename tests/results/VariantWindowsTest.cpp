@@ -15,6 +15,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
 #include "reports/PreviewWindow.h"
+#include "results/Booking.h"
 #include "results/SelectVariants.h"
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
@@ -405,6 +406,83 @@ TEST_F(VariantWindows, TheClientVariantsFormChangesAVariantAndIgnoresDeleteOnAnE
                                   QStringLiteral("Сохранить список…")}));
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(data.variantsOf(1), (Strings{"Заречный"}));
+}
+
+// The apartment goes back to the building the booked client's variant names, so its variants
+// stay as they are until then: whichever way the form is asked, and also when another station
+// books the client while the form is open. A building no longer in the file takes nothing
+// back: releasing the client anyway is asked first.
+TEST_F(VariantWindows, ABookedClientsVariantsStayAsTheyAreUntilItsApartmentIsGivenBack) {
+    data.addClient(1, 2, 5, 1);
+    data.addClient(2, 2, 5, 1);
+    data.addClient(3, 2, 5, 2); // booked in "Старый", since renamed
+    data.addBuilding("Заречный", 5, 2, 4, 3);
+    data.addVariant(1, "Заречный");
+    data.addVariant(2, "Заречный");
+    data.addVariant(3, "Старый");
+    SelectVariants* w = open();
+    ASSERT_NE(w, nullptr);
+    press(w, "BUTTON7"); // client 1, highlighted first
+    ASSERT_EQ(data.clientState(1), 2);
+
+    for (const char* num : {"1", "2"}) {
+        selectClient(w, num);
+        int variantForms = 0;
+        whenShown(QStringLiteral("UpdateBaseVariants"), [&](QWidget* form) {
+            settle();
+            if (std::string(num) == "2") { // booked by another station after the form opened
+                store::ThreadState other(dir.path());
+                store::ProcedureFiles files(other, store::Procedure::SelectVariants);
+                ASSERT_EQ(results::TakeVariant(other, data.choice(2, "Заречный")), results::BookingResult::Done);
+            }
+            ui::ListBox* variantList = list(form, "BROWSE:2");
+            for (int ask = 0; ask < 3; ++ask) {
+                whenShown(
+                    QStringLiteral("UpdateVariant"),
+                    [&](QWidget* variantForm) {
+                        ++variantForms;
+                        press(variantForm, "CANCEL");
+                    },
+                    {nullptr, form});
+                if (ask == 0) {
+                    QTest::keyClick(variantList, Qt::Key_Insert);
+                } else if (ask == 1) {
+                    QTest::keyClick(variantList, Qt::Key_Delete);
+                } else {
+                    QTest::mouseDClick(variantList->viewport(), Qt::LeftButton, {}, variantList->rowRect(1).center());
+                }
+                settle();
+            }
+            press(form, "OK");
+        });
+        press(w, "CHANGE:3");
+        EXPECT_EQ(variantForms, 0) << num;
+        ASSERT_EQ(messages.shown().size(), 3u) << num;
+        EXPECT_EQ(messages.shown()[0].title, "Варианты клиента");
+        EXPECT_NE(messages.shown()[0].text.find("№ " + std::string(num) + " Иванов забронирована квартира"),
+                  std::string::npos)
+            << messages.shown()[0].text;
+        EXPECT_EQ(data.variantsOf(std::stoi(num)), (Strings{"Заречный"})) << num;
+        EXPECT_EQ(data.clientState(std::stoi(num)), 2) << num;
+        messages.reset();
+    }
+    EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{1}));
+
+    selectClient(w, "3");
+    messages.answer(ui::No);
+    press(w, "CHANGE:2");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].defaultButton, ui::No);
+    EXPECT_NE(messages.shown()[0].text.find("\"Старый\", этаж 5, нет в файле новых домов"), std::string::npos)
+        << messages.shown()[0].text;
+    EXPECT_EQ(data.clientState(3), 2);
+    EXPECT_EQ(data.variantsOf(3), (Strings{"Старый"}));
+
+    messages.answer(ui::Yes);
+    press(w, "CHANGE:2");
+    EXPECT_EQ(data.clientState(3), 1);
+    EXPECT_TRUE(data.variantsOf(3).empty());
+    EXPECT_EQ(data.freeCounts("Заречный", 2), (Counts{1}));
 }
 
 TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVariantsAfterConfirming) {
