@@ -7,6 +7,7 @@
 #include "store/Globals.h"
 #include "store/ThreadState.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -94,7 +95,18 @@ engines::FormWindowDeclaration UpdateNovoeDeclaration(store::Novoe& texts) {
     declaration.definition.changeTitle = "Изменить запись";
     declaration.definition.confirmsDelete = false;
     declaration.definition.deleteQuestion = [](store::ThreadState& s) {
-        return "Удалить дом «" + s.NOV.NASVANIE.utf8() + "», этаж " + std::to_string(int{s.NOV.ETAG}) + "?";
+        // apartments taken off the built counts are booked: their clients keep a booking with
+        // no building to give it back to
+        int taken = 0;
+        for (int r = 1; r <= rooms; ++r) {
+            taken += std::max(0, int{*s.NOV.built(r)} - int{*s.NOV.remaining(r)});
+        }
+        const std::string booked =
+            taken == 0 ? std::string()
+                       : " Забронировано квартир: " + std::to_string(taken) +
+                             " — их клиентам вернуть бронь будет некуда.";
+        return "Удалить дом «" + s.NOV.NASVANIE.utf8() + "», этаж " + std::to_string(int{s.NOV.ETAG}) + "?" +
+               booked;
     };
     declaration.definition.dittoKey = ui::KeyCode::CtrlApostrophe;
     for (int field = floorField; field < freeField + rooms; ++field) {

@@ -213,6 +213,19 @@ TEST_F(NovoeWindows, DeletingAFloorAsksNamingTheBuildingAndFloorAndNoKeepsIt) {
     settle();
     ASSERT_EQ(window->engine().page().count(), 1);
     EXPECT_EQ(row(window, 1)[4], "9");
+
+    // a floor with apartments taken off its built counts says how many are booked
+    addBuilding({"Тихий", "Советский", "ул. Тихая, 1", 0, 3, {0, 4, 0, 2, 0}, {0, 1, 0, 2, 0}});
+    window->engine().RebuildPage(engines::RebuildMode::FromPage);
+    settle();
+    QTest::keyClick(window->listBox(), Qt::Key_End);
+    settle();
+    deleteButton->click();
+    settle();
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_EQ(messages.shown().back().text,
+              "Удалить дом «Тихий», этаж 3? Забронировано квартир: 3 — их клиентам вернуть бронь будет некуда.");
+    EXPECT_EQ(window->engine().page().count(), 2);
 }
 
 TEST_F(NovoeWindows, TheFormStoresTheFreeCountsItShows) {
