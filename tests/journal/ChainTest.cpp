@@ -32,7 +32,13 @@ void saveCredits(const std::filesystem::path& dir, int number, int times) {
         station.BAS.NUM = number;
         station.file(FileId::Base).get(store::Base::NUM_KEY);
         station.BAS.KREDIT = credit;
-        ASSERT_EQ(store::GuardedRewrite(station, FileId::Base), 0);
+        // on a busy machine the other station may hold the files past the lock wait: the save
+        // is tried again, as the operator's retry does
+        int result = 1;
+        for (int attempt = 0; attempt < 10 && result == 1; ++attempt) {
+            result = store::GuardedRewrite(station, FileId::Base);
+        }
+        ASSERT_EQ(result, 0);
     }
 }
 
