@@ -6,7 +6,6 @@
 #include "platform/i18n/Tr.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ListBox.h"
-#include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowModal.h"
@@ -14,6 +13,7 @@
 #include "queue/ClientDeleteQuestion.h"
 #include "queue/NumberNewClient.h"
 #include "results/UpdateVariant.h"
+#include "store/Guarded.h"
 #include "store/ThreadState.h"
 
 #include <QVBoxLayout>
@@ -40,13 +40,7 @@ bool refusedWhileBooked(store::ThreadState& state) {
     if (!queue::IsBooked(state.BAS) && !queue::IsBookedNow(state, state.BAS.NUM.value())) {
         return false;
     }
-    ui::MessageBoxDeclaration box;
-    box.title = "Варианты клиента";
-    box.icon = ui::Icon::Exclamation;
-    box.text = "Клиенту " + state.BAS.numberAndName() +
-               " забронирована квартира. Его варианты можно менять, когда она возвращена: кнопкой «Удалить все "
-               "варианты клиента» в окне «Подбор вариантов». Ничего не изменено.";
-    ui::messageService().show(box);
+    store::TellBooked(state, "Варианты клиента", "Менять его варианты", "Ничего не изменено.");
     return true;
 }
 

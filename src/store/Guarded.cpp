@@ -75,6 +75,17 @@ void reportKeptValues(ThreadState& state, FileId id) {
 
 } // namespace
 
+void TellBooked(ThreadState& state, const std::string& title, const std::string& action,
+                const std::string& nothing) {
+    ui::MessageBoxDeclaration box;
+    box.title = title;
+    box.icon = ui::Icon::Exclamation;
+    box.text = "Клиенту " + state.BAS.numberAndName() + " забронирована квартира. " + action +
+               " можно, когда она возвращена: кнопкой «Удалить все варианты клиента» в окне «Подбор вариантов». " +
+               nothing;
+    ui::messageService().show(box);
+}
+
 int guardKey(FileId file) {
     switch (file) {
     case FileId::Base:
@@ -173,13 +184,7 @@ int regetFailed(ThreadState& state, const std::string& label) {
 // would leave it taken by no one.
 int refuseBooked(ThreadState& state) {
     state.connection().rollback();
-    ui::MessageBoxDeclaration box;
-    box.title = "Удаление записи";
-    box.icon = ui::Icon::Exclamation;
-    box.text = "Клиенту " + state.BAS.numberAndName() +
-               " забронирована квартира. Удалить клиента можно, когда она возвращена: кнопкой «Удалить все "
-               "варианты клиента» в окне «Подбор вариантов». Ничего не удалено.";
-    ui::messageService().show(box);
+    TellBooked(state, "Удаление записи", "Удалить клиента", "Ничего не удалено.");
     return DeleteRefused;
 }
 

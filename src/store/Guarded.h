@@ -11,6 +11,8 @@
 
 #include "store/FileId.h"
 
+#include <string>
+
 namespace fund::store {
 
 class ThreadState;
@@ -28,6 +30,11 @@ int GuardedRewrite(ThreadState& state, FileId file);
 int GuardedDelete(ThreadState& state, FileId file);
 // Deletes every variant of the client in the Base buffer (inside GuardedDelete(Base)).
 int DeleteClientVariants(ThreadState& state);
+
+// Tells the operator that what the client in the Base buffer asked for (`action`, "Удалить
+// клиента") waits until its booked apartment is given back; `nothing` ends the message.
+void TellBooked(ThreadState& state, const std::string& title, const std::string& action,
+                const std::string& nothing);
 
 // The key whose position a guarded routine saves for the file.
 int guardKey(FileId file);
