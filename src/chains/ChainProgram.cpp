@@ -137,6 +137,7 @@ struct Bounds {
 // problem always gives the same plan. Its cuts and primal heuristics stay off: on these
 // programs the feasibility pump alone took half the time and the cuts moved the bound
 // hardly at all, while the search proves the optimum in a few dozen nodes without them.
+// Empty when the problem has no integer solution.
 std::vector<double> optimum(const OsiClpSolverInterface& problem) {
     CbcModel model(problem);
     CbcSolverUsefulData data;
@@ -145,6 +146,9 @@ std::vector<double> optimum(const OsiClpSolverInterface& problem) {
                                "off",    "-cutsOnOff", "off", "-solve",   "-quit"};
     CbcMain1(
         static_cast<int>(std::size(arguments)), arguments, model, [](CbcModel*, int) { return 0; }, data);
+    if (model.isProvenInfeasible()) {
+        return {};
+    }
     if (!model.isProvenOptimal() || model.bestSolution() == nullptr) {
         throw PlanningFailed("the solver found no proven best plan");
     }
@@ -261,19 +265,37 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
         problem.addRow(static_cast<int>(clientColumns.size()), clientColumns.data(), perClient.data(), low,
                        high);
     };
+    // The relaxation's bound on the clients housed is nearly always reached, so the smallest
+    // sum of positions is sought at once among the plans that reach it: any plan found there
+    // houses the most. Only when none does is the most housed found first.
     std::vector<double> best;
     if (!clientColumns.empty()) {
         problem.setObjSense(-1);
         setObjective(housed);
-        best = optimum(problem);
-        double most = 0;
-        for (std::size_t c = 0; c < clientColumns.size(); ++c) {
-            most += best[firstClient + c];
+        OsiClpSolverInterface relaxation(problem);
+        relaxation.initialSolve();
+        if (!relaxation.isProvenOptimal()) {
+            throw PlanningFailed("the relaxation of the plan has no optimum");
         }
-        keep(housed, std::round(most), COIN_DBL_MAX);
+        keep(housed, std::floor(relaxation.getObjValue() + 1e-6), COIN_DBL_MAX);
+        const int bound = problem.getNumRows() - 1;
         problem.setObjSense(1);
         setObjective(position);
         best = optimum(problem);
+        if (best.empty()) {
+            problem.setRowLower(bound, 0);
+            problem.setObjSense(-1);
+            setObjective(housed);
+            best = optimum(problem);
+            double most = 0;
+            for (std::size_t c = 0; c < clientColumns.size(); ++c) {
+                most += best[firstClient + c];
+            }
+            problem.setRowLower(bound, std::round(most));
+            problem.setObjSense(1);
+            setObjective(position);
+            best = optimum(problem);
+        }
     }
 
     Solution solution;
