@@ -731,15 +731,26 @@ std::uint32_t File::Impl::changeCounter() const {
            static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
 }
 
-void File::Impl::readRow(sqlite3_stmt* stmt, Row& row) const {
+void File::Impl::readRow(sqlite3_stmt* stmt, Row& row, const std::vector<bool>* read) const {
     const int fields = schema.fieldCount();
-    const int cells = fields + static_cast<int>(schema.foldedFields().size());
+    const std::vector<int>& folded = schema.foldedFields();
+    const int cells = fields + static_cast<int>(folded.size());
     row.rowid = sqlite3_column_int64(stmt, 0);
     row.revision = sqlite3_column_int64(stmt, 1);
     row.cells.resize(static_cast<std::size_t>(cells));
     for (int f = 0; f < cells; ++f) {
         Cell& cell = row.cells[static_cast<std::size_t>(f)];
         const int column = f + 2;
+        if (read != nullptr) {
+            const int field = f < fields ? f : folded[static_cast<std::size_t>(f - fields)];
+            if (!(*read)[static_cast<std::size_t>(field)]) {
+                // selected as NULL: blank, as SQLite would give it, without asking it
+                cell.number = 0;
+                cell.real = 0;
+                cell.text.clear();
+                continue;
+            }
+        }
         const StoredType type = f < fields ? types[static_cast<std::size_t>(f)] : StoredType::Text;
         switch (type) {
         case StoredType::Integer:
@@ -902,7 +913,8 @@ std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
 
 // --- reading
 
-bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want) {
+bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
+                         const std::vector<bool>* read) {
     while (count < want) {
         const int rc = stmt.step();
         if (rc == SQLITE_DONE) {
@@ -913,7 +925,7 @@ bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& c
             stmt.reset();
             return false;
         }
-        readRow(stmt.handle(), into[count++]);
+        readRow(stmt.handle(), into[count++], read);
     }
     stmt.reset();
     return true;
@@ -955,7 +967,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
             return -1;
         }
         stmt->bind(1, static_cast<std::int64_t>(want));
-        if (!collect(*stmt, batch, count, want)) {
+        if (!collect(*stmt, batch, count, want, readsOf(order))) {
             return -1;
         }
     } else if (order >= 0 && !anchor.exclusive &&
@@ -967,7 +979,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         }
         const int index = bindValues(*stmt);
         stmt->bind(index, static_cast<std::int64_t>(want));
-        if (!collect(*stmt, batch, count, want)) {
+        if (!collect(*stmt, batch, count, want, readsOf(order))) {
             return -1;
         }
     } else {
@@ -983,7 +995,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
                 int index = bindValues(*stmt);
                 stmt->bind(index++, *bound);
                 stmt->bind(index, static_cast<std::int64_t>(want));
-                ok = collect(*stmt, batch, count, want);
+                ok = collect(*stmt, batch, count, want, readsOf(order));
             }
         }
         if (ok && order >= 0 && count < want) {
@@ -992,7 +1004,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
             if (ok) {
                 const int index = bindValues(*stmt);
                 stmt->bind(index, static_cast<std::int64_t>(want - count));
-                ok = collect(*stmt, batch, count, want);
+                ok = collect(*stmt, batch, count, want, readsOf(order));
             }
         }
         if (wrapped) {
@@ -1217,7 +1229,7 @@ void File::Impl::get(int key) {
     stmt->bind(index++, lowestRowid);
     stmt->bind(index, std::int64_t{1});
     std::size_t count = 0;
-    if (!collect(*stmt, single, count, 1)) {
+    if (!collect(*stmt, single, count, 1, readsOf(key))) {
         return;
     }
     if (count == 0) {
@@ -1395,7 +1407,7 @@ bool File::Impl::readStoredPart(std::int64_t rowid, const std::vector<bool>& rea
     stmt->bind(1, rowid);
     const int rc = stmt->step();
     if (rc == SQLITE_ROW) {
-        readRow(stmt->handle(), row);
+        readRow(stmt->handle(), row, &read);
     }
     stmt->reset();
     if (rc == SQLITE_ROW) {

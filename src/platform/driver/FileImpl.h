@@ -60,6 +60,10 @@ struct File::Impl {
     void sendCommand(std::string_view command);
     void setReadFields(std::span<const int> fields);
     // Whether records read in `order` carry field `f`.
+    // What the ordered selects of `key` read (-1: the physical order); null: every field.
+    const std::vector<bool>* readsOf(int key) const {
+        return orderReads.empty() ? nullptr : &orderReads[static_cast<std::size_t>(key) + 1];
+    }
     bool reads(int f) const {
         return orderReads.empty() || orderReads[static_cast<std::size_t>(order) + 1][static_cast<std::size_t>(f)];
     }
@@ -145,7 +149,8 @@ struct File::Impl {
     void release();
     void forgetPlace();
     std::uint32_t changeCounter() const;
-    void readRow(sqlite3_stmt* stmt, Row& row) const;
+    // `read`: the fields the statement selects, the others NULL (all when null).
+    void readRow(sqlite3_stmt* stmt, Row& row, const std::vector<bool>* read = nullptr) const;
     // Where folded column `slot` stands in a row's cells: after the fields.
     std::size_t foldedCell(int slot) const {
         return static_cast<std::size_t>(schema.fieldCount()) + static_cast<std::size_t>(slot);
@@ -155,7 +160,8 @@ struct File::Impl {
     void rowToBuffer(const Row& row);
     int bindRow(Statement& stmt, const Row& row) const;
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
-    bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want);
+    bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
+                 const std::vector<bool>* read = nullptr);
     long fill(Direction direction, std::size_t want);
     std::size_t nextFillSize(Direction direction) const;
     bool batchUsable(Direction direction);
