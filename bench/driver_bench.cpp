@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,6 +103,14 @@ std::map<std::string, double>& results() {
 
 using Clock = std::chrono::steady_clock;
 
+// This thread's processor seconds: a machine busy with other work moves them far less than
+// the clock.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 constexpr int scanRecords = 100000;
 
 void scanDriver(benchmark::State& state, const char* quickScan) {
@@ -113,8 +122,10 @@ void scanDriver(benchmark::State& state, const char* quickScan) {
     file.sendCommand(quickScan);
     std::int64_t count = 0;
     double seconds = 1e9;
+    double processor = 1e9;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double startProcessor = processorSeconds();
         count = 0;
         file.setKeyOrder(NOM_KEY);
         for (file.next(); connection.errorCode() == 0; file.next()) {
@@ -122,12 +133,14 @@ void scanDriver(benchmark::State& state, const char* quickScan) {
             benchmark::DoNotOptimize(record.number(NUM));
         }
         seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
+        processor = std::min(processor, processorSeconds() - startProcessor);
     }
     if (count != scanRecords) {
         state.SkipWithError("scan did not read every record");
     }
     state.SetItemsProcessed(state.iterations() * count);
     results()[std::string("scan driver ") + quickScan] = static_cast<double>(count) / seconds;
+    results()[std::string("processor driver ") + quickScan] = processor;
 }
 
 void scanRaw(benchmark::State& state) {
@@ -144,8 +157,10 @@ void scanRaw(benchmark::State& state) {
                        -1, &stmt, nullptr);
     std::int64_t count = 0;
     double seconds = 1e9;
+    double processor = 1e9;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double startProcessor = processorSeconds();
         count = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             ++count;
@@ -161,11 +176,13 @@ void scanRaw(benchmark::State& state) {
         }
         sqlite3_reset(stmt);
         seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
+        processor = std::min(processor, processorSeconds() - startProcessor);
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * count);
     results()["scan raw"] = static_cast<double>(count) / seconds;
+    results()["processor raw"] = processor;
 }
 
 void middlePage(benchmark::State& state) {
@@ -219,6 +236,9 @@ int main(int argc, char** argv) {
             "%.0f rec/s\n  time driver/raw = %.2f (off: %.2f); goal <= 1.3\n",
             scanRecords, r["scan driver QUICKSCAN=on"], r["scan driver QUICKSCAN=off"], r["scan raw"],
             r["scan raw"] / r["scan driver QUICKSCAN=on"], r["scan raw"] / r["scan driver QUICKSCAN=off"]);
+        std::printf("  processor time: driver %.1f ms, raw %.1f ms; ratio = %.2f\n",
+                    r["processor driver QUICKSCAN=on"] * 1e3, r["processor raw"] * 1e3,
+                    r["processor driver QUICKSCAN=on"] / r["processor raw"]);
     }
     if (r.count("page 1000") && r.count("page 1000000")) {
         std::printf(
