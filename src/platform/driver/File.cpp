@@ -167,8 +167,11 @@ void File::Impl::orphan() {
     conn = nullptr;
 }
 
-std::string File::Impl::pathName() const {
-    return (connection.directory() / (declaration.diskName + ".db")).string();
+const std::string& File::Impl::pathName() const {
+    if (diskPath.empty()) { // asked before every write: made once
+        diskPath = (connection.directory() / (declaration.diskName + ".db")).string();
+    }
+    return diskPath;
 }
 
 bool File::Impl::ready() {

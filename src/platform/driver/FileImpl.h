@@ -93,7 +93,8 @@ struct File::Impl {
     std::int64_t records();
     std::int64_t sumOverKey(int field, int key);
     std::int64_t countBefore(int key, std::span<const StoredField> fields, std::int64_t identity);
-    std::string pathName() const;
+    const std::string& pathName() const;
+    mutable std::string diskPath; // by pathName()
 
     // Statement slots: eight per order (physical first, then each key), then the rest.
     enum OrderQuery {
