@@ -174,7 +174,8 @@ int writeFlags(MatchingRun& run, store::ThreadState& state, const std::vector<Cl
     for (const Client* client : changed) {
         state.BAS.IND = client->served ? 1 : client->record.IND;
         state.BAS.SDIND = client->given ? 1 : client->record.SDIND;
-        base.rewriteFieldsOf(client->identity, flags);
+        // the client as this run read it: its old flags need no second read for the log
+        base.rewriteFieldsOf(client->identity, flags, client->record);
         if (!state.error().ok()) {
             // 35: the client is gone since the queue was read
             return run.fail(state.error().code == driver::RecordNotFound ? Message::RecordRetrievalError

@@ -3,6 +3,7 @@
 #include "BookingFixture.h"
 #include "JournalFixture.h"
 #include "platform/driver/FaultInjection.h"
+#include "platform/driver/File.h"
 #include "platform/system/Workstation.h"
 #include "queue/MatchPairs.h"
 #include "results/Booking.h"
@@ -14,6 +15,8 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace fund;
 using namespace fund::testing;
@@ -117,6 +120,46 @@ TEST_F(ChangeLog, AMatchingRunWritesOneEntryForTheRunUnlessDetailIsAsked) {
     EXPECT_EQ(written, (std::multiset<std::string>{"Base rewrite 4", "Base rewrite 5", "Podbor add 4",
                                                    "Podbor add 5"}));
     EXPECT_EQ(log[0].changes, (Changes{{"IND", "0", "1"}, {"SDIND", "0", "1"}}));
+}
+
+// A summarised run's rewrite may give the record as it read it: the log takes the old flag
+// from it when the file read that field, and from the file when it did not.
+TEST_F(ChangeLog, ARunsRewriteTakesOldValuesFromWhatItReadOnlyWhenTheFileReadThem) {
+    add(client(1, 100, twoRoomsCentre));
+    add(client(2, 200, twoRoomsCentre));
+    const std::size_t before = entries().size();
+    const int ind = Base::declaration().fieldIndex("IND");
+    const int flag[] = {ind};
+    const int numberAndFlag[] = {Base::declaration().fieldIndex("NUM"), ind};
+    driver::File& base = state->file(FileId::Base);
+    {
+        store::ActorScope run(*state, "Run", store::Detail::Summary);
+        driver::File* const files[] = {&base};
+        state->connection().beginTransaction(files, 2);
+        base.readFields(numberAndFlag);
+        base.setKeyOrder(Base::NUM_KEY);
+        std::vector<std::pair<std::int64_t, Base>> read;
+        for (base.next(); state->error().ok(); base.next()) {
+            read.emplace_back(base.identity(), state->BAS);
+        }
+        ASSERT_EQ(read.size(), 2u);
+        state->BAS.IND = 1;
+        base.rewriteFieldsOf(read[0].first, flag, read[0].second); // read with the flag: from the buffer
+        ASSERT_TRUE(state->error().ok());
+        const int number[] = {numberAndFlag[0]};
+        base.readFields(number);
+        Base stale = read[1].second;
+        stale.IND = 1; // not what the file holds, and the file no longer reads the flag
+        base.rewriteFieldsOf(read[1].first, flag, stale);
+        ASSERT_TRUE(state->error().ok());
+        base.readFields({});
+        state->connection().commit();
+        ASSERT_TRUE(state->error().ok());
+    }
+    const auto log = entriesSince(before);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].changes, (Changes{{"Base rewrite", "2", "1-2"}}));
+    EXPECT_EQ(log[0].actor, "Run");
 }
 
 TEST_F(ChangeLog, DeletingAPairLogsThePairAndTheFlagsItClears) {

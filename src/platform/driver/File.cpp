@@ -773,17 +773,17 @@ void File::Impl::readRow(sqlite3_stmt* stmt, Row& row, const std::vector<bool>* 
     }
 }
 
-void File::Impl::cellFromBuffer(int f, Cell& cell) const {
+void File::Impl::cellFrom(const RecordBuffer& from, int f, Cell& cell) const {
     switch (types[static_cast<std::size_t>(f)]) {
     case StoredType::Integer:
-        cell.number = buffer.number(f);
+        cell.number = from.number(f);
         break;
     case StoredType::Real:
-        cell.number = buffer.number(f);
+        cell.number = from.number(f);
         cell.real = static_cast<double>(cell.number) / scales[static_cast<std::size_t>(f)];
         break;
     case StoredType::Text:
-        cell.text = text::fromCp1251(text::trimRight(buffer.text(f)));
+        cell.text = text::fromCp1251(text::trimRight(from.text(f)));
         break;
     }
 }
@@ -1424,6 +1424,31 @@ bool File::Impl::readStoredPart(std::int64_t rowid, const std::vector<bool>& rea
     return false;
 }
 
+bool File::Impl::partFromReadBuffer(const RecordBuffer& asRead, const std::vector<bool>& read, Row& row) const {
+    const int fields = schema.fieldCount();
+    for (int f = 0; f < fields; ++f) {
+        const auto at = static_cast<std::size_t>(f);
+        if (read[at] && (types[at] == StoredType::Text || (!orderReads.empty() && !orderReads[0][at]))) {
+            return false;
+        }
+    }
+    row.cells.resize(static_cast<std::size_t>(fields) + schema.foldedFields().size());
+    for (int f = 0; f < fields; ++f) {
+        Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        if (read[static_cast<std::size_t>(f)]) {
+            cellFrom(asRead, f, cell);
+        } else {
+            cell.number = 0;
+            cell.real = 0;
+            cell.text.clear();
+        }
+    }
+    for (std::size_t i = static_cast<std::size_t>(fields); i < row.cells.size(); ++i) {
+        row.cells[i].text.clear(); // folded texts: of text fields only, none read here
+    }
+    return true;
+}
+
 void File::Impl::add(bool saved) {
     if (!ready() || conn->injected(Operation::Add)) {
         return;
@@ -1541,7 +1566,7 @@ void File::Impl::rewrite(const std::vector<int>& fields) {
     conn->succeed();
 }
 
-void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fields) {
+void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fields, const RecordBuffer* asRead) {
     if (!ready() || conn->injected(Operation::Rewrite)) {
         return;
     }
@@ -1570,6 +1595,7 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
         return;
     }
     seenFields.clear();
+    bool revisionKnown = write.observed();
     if (write.observed() && conn->observer->readsPartly(*self, seenFields)) {
         std::vector<bool> read(static_cast<std::size_t>(schema.fieldCount()));
         for (int f : fields) {
@@ -1580,7 +1606,9 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
                 read[static_cast<std::size_t>(f)] = true;
             }
         }
-        if (!readStoredPart(rowid, read, before)) {
+        if (asRead != nullptr && partFromReadBuffer(*asRead, read, before)) {
+            revisionKnown = false; // the buffer holds none
+        } else if (!readStoredPart(rowid, read, before)) {
             return;
         }
     } else if (write.observed() && !readStored(rowid, before)) {
@@ -1598,8 +1626,8 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
         return;
     }
     std::int64_t revision = before.revision + 1;
-    if (!write.observed() && hasCurrent && current.rowid == rowid) {
-        Row stored; // rare: the current record itself, unobserved
+    if (!revisionKnown && hasCurrent && current.rowid == rowid) {
+        Row stored; // rare: the current record itself, its revision not read before
         if (!readStored(rowid, stored)) {
             return;
         }
@@ -2078,6 +2106,14 @@ void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields) {
         return;
     }
     m_impl->rewriteFieldsOf(identity, sortedOnce(fields));
+    m_impl->noteDamage();
+}
+
+void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields, const RecordBuffer& asRead) {
+    if (!m_impl->startsPartialRewrite(fields)) {
+        return;
+    }
+    m_impl->rewriteFieldsOf(identity, sortedOnce(fields), &asRead);
     m_impl->noteDamage();
 }
 

@@ -111,6 +111,10 @@ public:
     // and the place stay (the current record takes the fields when it is that one). 35 when
     // no record has that identity. Cheaper than reget() first when many records change.
     void rewriteFieldsOf(std::int64_t identity, std::span<const int> fields);
+    // The same, `asRead` holding that record as this transaction read it through this file
+    // (read with values its layout holds, and not changed since): a change log that tells
+    // only some numbers of the record then takes their old values from it, not from the file.
+    void rewriteFieldsOf(std::int64_t identity, std::span<const int> fields, const RecordBuffer& asRead);
     // The current record's identity, never given to another record; 0 when there is none.
     std::int64_t identity() const;
     void erase(); // the current record; its place stays, so next()/previous() give its neighbours

@@ -79,7 +79,7 @@ struct File::Impl {
     void add(bool saved);
     // Every rewrite goes through here; `fields` empty: the whole record.
     void rewrite(const std::vector<int>& fields);
-    void rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fields);
+    void rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fields, const RecordBuffer* asRead = nullptr);
     // `fields` of the buffer (with their folded copies) into a row of the file's width.
     void fieldsFromBuffer(const std::vector<int>& fields, Row& row) const;
     void takeFields(const std::vector<int>& fields, const Row& from, Row& into) const;
@@ -157,7 +157,8 @@ struct File::Impl {
         return static_cast<std::size_t>(schema.fieldCount()) + static_cast<std::size_t>(slot);
     }
     void rowFromBuffer(Row& row) const;
-    void cellFromBuffer(int field, Cell& cell) const;
+    void cellFromBuffer(int field, Cell& cell) const { cellFrom(buffer, field, cell); }
+    void cellFrom(const RecordBuffer& from, int field, Cell& cell) const;
     void rowToBuffer(const Row& row);
     int bindRow(Statement& stmt, const Row& row) const;
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
@@ -201,6 +202,10 @@ struct File::Impl {
     bool readStored(std::int64_t rowid, Row& row);
     // Only the fields flagged in `read`, the others blank.
     bool readStoredPart(std::int64_t rowid, const std::vector<bool>& read, Row& row);
+    // The same from a buffer that holds the record as this transaction read it, when every
+    // field flagged is a number the file reads now (a number comes back from the buffer as
+    // stored; a text could differ in trailing blanks). False when it cannot.
+    bool partFromReadBuffer(const RecordBuffer& asRead, const std::vector<bool>& read, Row& row) const;
 
     File* self = nullptr;
     Connection& connection;
