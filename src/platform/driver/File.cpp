@@ -7,6 +7,7 @@
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -91,12 +92,18 @@ bool toCp1251Lossy(std::string_view utf8, std::string& out) {
     return false;
 }
 
-std::int64_t powerOfTen(int digits) {
-    std::int64_t p = 1;
-    for (int i = 0; i < digits && i < 18; ++i) {
-        p *= 10;
+// asked twice for every number of every record read: looked up, not multiplied out
+constexpr auto powersOfTen = [] {
+    std::array<std::int64_t, 19> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        p[i] = p[i - 1] * 10;
     }
     return p;
+}();
+
+std::int64_t powerOfTen(int digits) {
+    return powersOfTen[static_cast<std::size_t>(std::clamp(digits, 0, 18))];
 }
 
 std::string normalizedSql(std::string_view sql) {
