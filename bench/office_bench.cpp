@@ -4,6 +4,7 @@
 // straight from SQLite and writing them directly with libxlsxwriter and stdio.
 
 #include "BenchStandIns.h"
+#include "PairedRuns.h"
 #include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
 #include "office/ExportRun.h"
@@ -66,45 +67,36 @@ bench::SizedDirectories& files() {
     return dirs;
 }
 
-std::map<std::string, double>& seconds() {
-    static std::map<std::string, double> s;
-    return s;
-}
-
-void measure(benchmark::State& bench, const std::string& key, const std::function<void()>& run) {
-    double total = 0;
-    std::int64_t count = 0;
-    for (auto _ : bench) {
-        const auto start = Clock::now();
-        run();
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        bench.SetIterationTime(s);
-        total += s;
-        ++count;
+// The client list as its window holds it: the engine open on the queue order.
+class ClientList {
+public:
+    explicit ClientList(const std::filesystem::path& dir)
+        : m_dir(dir), m_state(dir), m_balance(std::make_shared<queue::CreditBalance>()),
+          m_declaration(queue::BrowseBaseDeclaration(m_balance)),
+          m_engine(m_state, m_declaration.definition, m_list, m_host),
+          m_format(*ui::FormatString::parse(m_declaration.format)) {
+        m_balance->readFund(m_state);
+        m_host.tab = QueueOrder;
+        m_engine.openWindow();
     }
-    seconds()[key] = total / static_cast<double>(count);
-}
 
-void ours(benchmark::State& bench, const char* extension) {
-    const std::filesystem::path dir = files().directory(Clients);
-    store::ThreadState state(dir);
-    auto balance = std::make_shared<queue::CreditBalance>();
-    balance->readFund(state);
-    const engines::BrowseWindowDeclaration declaration = queue::BrowseBaseDeclaration(balance);
-    bench::BenchListBox list(10);
-    bench::BenchHost host;
-    host.tab = QueueOrder;
-    engines::BrowseEngine engine(state, declaration.definition, list, host);
-    engine.openWindow();
-    const auto format = ui::FormatString::parse(declaration.format);
-    measure(bench, std::string("ours ") + extension, [&] {
-        office::ListRows rows(state, engine, *format);
-        office::ExportRun run(rows, dir / (std::string("ours") + extension));
-        if (run.runToEnd() != office::ExportRun::State::Done || run.rowsWritten() != Clients) {
-            bench.SkipWithError("the export did not complete");
-        }
-    });
-}
+    // false when the save did not complete
+    bool save(const char* extension) {
+        office::ListRows rows(m_state, m_engine, m_format);
+        office::ExportRun run(rows, m_dir / (std::string("ours") + extension));
+        return run.runToEnd() == office::ExportRun::State::Done && run.rowsWritten() == Clients;
+    }
+
+private:
+    std::filesystem::path m_dir;
+    store::ThreadState m_state;
+    std::shared_ptr<queue::CreditBalance> m_balance;
+    engines::BrowseWindowDeclaration m_declaration;
+    bench::BenchListBox m_list{10};
+    bench::BenchHost m_host;
+    engines::BrowseEngine m_engine;
+    ui::FormatString m_format;
+};
 
 // The same columns in the same order, straight from the file.
 constexpr const char* rawSelect =
@@ -129,9 +121,8 @@ template <class Row> void rawRows(const std::filesystem::path& dir, Row&& row) {
     sqlite3_close(db);
 }
 
-void rawXlsx(benchmark::State& bench) {
-    const std::filesystem::path dir = files().directory(Clients);
-    measure(bench, "raw .xlsx", [&] {
+void rawXlsx(const std::filesystem::path& dir) {
+    {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook* book = workbook_new_opt((dir / "raw.xlsx").string().c_str(), &options);
@@ -158,12 +149,11 @@ void rawXlsx(benchmark::State& bench) {
             ++r;
         });
         workbook_close(book);
-    });
+    }
 }
 
-void rawCsv(benchmark::State& bench) {
-    const std::filesystem::path dir = files().directory(Clients);
-    measure(bench, "raw .csv", [&] {
+void rawCsv(const std::filesystem::path& dir) {
+    {
         std::FILE* out = std::fopen((dir / "raw.csv").string().c_str(), "wb");
         std::fputs("\xEF\xBB\xBFheader\r\n", out);
         rawRows(dir, [&](sqlite3_stmt* stmt) {
@@ -182,34 +172,51 @@ void rawCsv(benchmark::State& bench) {
             std::fputs("\r\n", out);
         });
         std::fclose(out);
-    });
+    }
+}
+
+std::map<std::string, bench::PairedFigures>& figures() {
+    static std::map<std::string, bench::PairedFigures> f;
+    return f;
+}
+
+// Ours and the raw program in turns: a round takes seconds, so a few rounds give the medians.
+void saveList(benchmark::State& bench, const char* extension, int rounds) {
+    const std::filesystem::path dir = files().directory(Clients);
+    ClientList list(dir);
+    const bool xlsx = std::string(extension) == ".xlsx";
+    for (auto _ : bench) {
+        bool complete = true;
+        const bench::PairedFigures f = bench::pairedRuns(
+            rounds, [&] { complete = list.save(extension) && complete; },
+            [&] { xlsx ? rawXlsx(dir) : rawCsv(dir); });
+        if (!complete) {
+            bench.SkipWithError("the export did not complete");
+        }
+        bench.SetIterationTime(f.ours.wall);
+        bench.counters["ratio"] = f.ratio.wall;
+        bench.counters["cpu_ratio"] = f.ratio.cpu;
+        figures()[extension] = f;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using Run = void (*)(benchmark::State&);
-    const std::pair<const char*, Run> runs[] = {
-        {"SaveList/Ours/xlsx", [](benchmark::State& s) { ours(s, ".xlsx"); }},
-        {"SaveList/RawSqliteAndLibrary/xlsx", rawXlsx},
-        {"SaveList/Ours/csv", [](benchmark::State& s) { ours(s, ".csv"); }},
-        {"SaveList/RawSqliteAndLibrary/csv", rawCsv},
-    };
-    for (const auto& [name, run] : runs) {
-        benchmark::RegisterBenchmark(name, run)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    }
+    benchmark::RegisterBenchmark("SaveList/OursAgainstRaw/xlsx", saveList, ".xlsx", 5)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SaveList/OursAgainstRaw/csv", saveList, ".csv", 9)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    auto& s = seconds();
-    std::printf("\n%d clients saved; goal: ours/raw <= 1.5\n", Clients);
-    for (const char* ext : {".xlsx", ".csv"}) {
-        const std::string o = std::string("ours ") + ext;
-        const std::string r = std::string("raw ") + ext;
-        if (s.count(o) && s.count(r)) {
-            std::printf("%-5s ours %8.1f ms, raw %8.1f ms, ours/raw %.2f\n", ext, s[o] * 1e3, s[r] * 1e3,
-                        s[o] / s[r]);
-        }
+    std::printf("\n%d clients saved; goal: ours/raw <= 1.5 (medians of rounds taken in turns)\n", Clients);
+    for (const auto& [extension, f] : figures()) {
+        std::printf("%-5s %s\n", extension.c_str(), bench::describe(f).c_str());
     }
     benchmark::Shutdown();
     return 0;

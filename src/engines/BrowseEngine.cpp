@@ -203,18 +203,20 @@ void BrowseEngine::RecordToRow(PageEntry& entry) const {
     entry.POSITION = viewPosition();
 }
 
+// In place: a walk passes the same entry for every record, whose texts keep their storage.
 void BrowseEngine::fieldsToRow(PageEntry& entry) const {
     const auto& fields = m_file.declaration().fields;
-    entry.fields.clear();
-    entry.fields.reserve(m_definition.displayFields.size());
-    for (int field : m_definition.displayFields) {
-        FieldValue value;
+    entry.fields.resize(m_definition.displayFields.size());
+    for (std::size_t i = 0; i < m_definition.displayFields.size(); ++i) {
+        const int field = m_definition.displayFields[i];
+        FieldValue& value = entry.fields[i];
         if (fields[static_cast<std::size_t>(field)].type == driver::FieldType::Text) {
-            value.text = std::string(m_buffer.text(field));
+            value.text.assign(m_buffer.text(field));
+            value.number = 0;
         } else {
+            value.text.clear();
             value.number = m_buffer.number(field);
         }
-        entry.fields.push_back(std::move(value));
     }
 }
 

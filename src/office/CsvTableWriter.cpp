@@ -1,5 +1,6 @@
 #include "office/CsvTableWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -8,6 +9,8 @@ namespace fund::office {
 namespace {
 
 constexpr char separator = ';';
+// Lines gather in memory and go out in writes of about this size.
+constexpr std::size_t writeSize = 1 << 16;
 
 // "45.50" as the Russian setting writes it: "45,50". Whole numbers, the most of a list,
 // go straight in.
@@ -49,7 +52,9 @@ std::unique_ptr<TableWriter> CsvTableWriter::open(const std::filesystem::path& f
     return std::unique_ptr<TableWriter>(new CsvTableWriter(f));
 }
 
-CsvTableWriter::CsvTableWriter(std::FILE* file) : m_file(file) {}
+CsvTableWriter::CsvTableWriter(std::FILE* file) : m_file(file) {
+    m_line.reserve(writeSize * 2);
+}
 
 CsvTableWriter::~CsvTableWriter() {
     if (m_file != nullptr) {
@@ -59,7 +64,9 @@ CsvTableWriter::~CsvTableWriter() {
 
 // Quoted only when it must be, doubling its quotes.
 void CsvTableWriter::text(std::string_view value) {
-    if (value.find_first_of("\";\r\n") == std::string_view::npos) {
+    const bool plain = std::none_of(value.begin(), value.end(),
+                                    [](char c) { return c == '"' || c == separator || c == '\r' || c == '\n'; });
+    if (plain) {
         m_line += value;
         return;
     }
@@ -75,6 +82,12 @@ void CsvTableWriter::text(std::string_view value) {
 
 void CsvTableWriter::endLine() {
     m_line += "\r\n";
+    if (m_line.size() >= writeSize) {
+        flush();
+    }
+}
+
+void CsvTableWriter::flush() {
     std::fwrite(m_line.data(), 1, m_line.size(), m_file);
     m_line.clear();
 }
@@ -111,6 +124,7 @@ void CsvTableWriter::gap() {
 }
 
 std::string CsvTableWriter::finish() {
+    flush();
     const bool failed = std::ferror(m_file) != 0;
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;

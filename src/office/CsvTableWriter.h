@@ -20,6 +20,7 @@ private:
     explicit CsvTableWriter(std::FILE* file);
     void text(std::string_view value);
     void endLine();
+    void flush();
 
     std::FILE* m_file = nullptr;
     std::string m_line;

@@ -1,10 +1,12 @@
 #include "office/ExportProgress.h"
 
 #include "reports/ProgressWindow.h"
+#include "reports/ReportRunner.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
 namespace fund::office {
 
@@ -22,7 +24,14 @@ ExportRun::State RunWithProgress(ExportRun& run, QWidget* parent) {
     });
     QTimer timer(&window);
     QObject::connect(&timer, &QTimer::timeout, &window, [&run, &window, &timer] {
-        if (run.step(rowsPerTick) != ExportRun::State::Running) {
+        // rows for a slice of time, not a fixed count: Cancel is answered as soon on a busy machine
+        const auto start = std::chrono::steady_clock::now();
+        ExportRun::State state = ExportRun::State::Running;
+        while (state == ExportRun::State::Running &&
+               std::chrono::steady_clock::now() - start < std::chrono::milliseconds(reports::sliceMilliseconds)) {
+            state = run.step(rowsPerStep);
+        }
+        if (state != ExportRun::State::Running) {
             timer.stop();
             window.accept();
             return;

@@ -1,7 +1,7 @@
 #pragma once
 
-// An export run in the progress window the reports show: a step of rows per tick, the
-// percent done, and Cancel between steps.
+// An export run in the progress window the reports show: steps of rows for a short slice
+// of time each turn of the event loop, the percent done, and Cancel between turns.
 
 #include "office/ExportRun.h"
 
@@ -9,7 +9,7 @@ class QWidget;
 
 namespace fund::office {
 
-inline constexpr int rowsPerTick = 2000;
+inline constexpr int rowsPerStep = 200;
 
 ExportRun::State RunWithProgress(ExportRun& run, QWidget* parent);
 

@@ -57,7 +57,6 @@ ExportRun::State ExportRun::step(int rows) {
         return m_state;
     }
     for (int i = 0; i < rows; ++i) {
-        m_row.clear();
         if (!m_source.next(m_row)) {
             const std::string error = m_source.error();
             return error.empty() ? complete() : fail(error);

@@ -5,10 +5,12 @@
 #include "platform/driver/File.h"
 #include "platform/picture/Picture.h"
 #include "platform/text/Cp1251.h"
+#include "reports/NamedFields.h"
 #include "store/ThreadState.h"
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace fund::office {
 namespace {
@@ -64,49 +66,89 @@ ListRows::ListRows(store::ThreadState& state, engines::BrowseEngine& engine, con
 }
 
 ListRows::~ListRows() {
+    readWholeRecords();
     m_engine.endWalk();
+}
+
+// The walk needs the columns and what the list's filters read: a wide record then costs
+// only those fields' conversion. Set only while the rows are read, so that nothing else
+// the window reads meanwhile (its totals, its page) gets a record in part.
+void ListRows::readShownFields() {
+    const engines::BrowseDefinition& definition = m_engine.definition();
+    reports::NamedFields named(m_state, definition.file);
+    for (const int field : definition.displayFields) {
+        named.addName(m_declaration.prefix + ":" + m_declaration.fields[static_cast<std::size_t>(field)].label);
+    }
+    for (const engines::SortOrder& order : definition.sortOrders) {
+        named.addExpression(order.filter);
+    }
+    if (const auto fields = named.fields(); fields && !fields->empty()) {
+        m_state.file(definition.file).readFields(*fields);
+        m_partial = true;
+    }
+}
+
+void ListRows::readWholeRecords() {
+    if (std::exchange(m_partial, false)) {
+        m_state.file(m_engine.definition().file).readFields({});
+    }
 }
 
 std::vector<std::string> ListRows::headers() const {
     return m_headers;
 }
 
-Cell ListRows::cell(std::size_t column, const engines::FieldValue& value) const {
+// Into the row's cell, whose text keeps its storage from the row before.
+void ListRows::cell(std::size_t column, const engines::FieldValue& value, Cell& out) const {
     const int field = m_engine.definition().displayFields[column];
     const driver::FieldDeclaration& f = m_declaration.fields[static_cast<std::size_t>(field)];
     const auto& picture = m_pictures[column];
     switch (f.type) {
-    case FieldType::Text:
-        return text::fromCp1251(text::trimRight(value.text));
+    case FieldType::Text: {
+        auto* text = std::get_if<std::string>(&out);
+        if (text == nullptr) {
+            text = &out.emplace<std::string>();
+        }
+        text::fromCp1251(text::trimRight(value.text), *text);
+        return;
+    }
     case FieldType::Date:
-        return dates::Date::fromDayNumber(static_cast<std::int32_t>(value.number));
+        out = dates::Date::fromDayNumber(static_cast<std::int32_t>(value.number));
+        return;
     case FieldType::Decimal:
     case FieldType::Byte: {
         if (value.number == 0 && picture && picture->blankWhenZero()) {
-            return std::monostate{};
+            out = std::monostate{};
+            return;
         }
         const int places = f.type == FieldType::Decimal ? f.places : 0;
         if (picture && picture->kind() == picture::Kind::Date) {
-            return dates::Date::fromDayNumber(static_cast<std::int32_t>(value.number));
+            out = dates::Date::fromDayNumber(static_cast<std::int32_t>(value.number));
+            return;
         }
-        return numbers::Decimal::fromUnits(value.number, places);
+        out = numbers::Decimal::fromUnits(value.number, places);
+        return;
     }
     }
-    return std::monostate{};
+    out = std::monostate{};
 }
 
 bool ListRows::next(Row& row) {
+    if (!std::exchange(m_started, true)) {
+        readShownFields();
+    }
     engines::PageEntry& entry = m_entry;
     if (!m_engine.walkNext(entry)) {
         if (m_engine.walkError() != driver::ErrorCode::RecordNotAvailable) {
             m_error = m_state.error().text.empty() ? "ошибка чтения файла" : m_state.error().text;
         }
+        readWholeRecords();
         return false;
     }
     ++m_read;
-    row.clear();
+    row.resize(m_headers.size());
     for (std::size_t c = 0; c < m_headers.size(); ++c) {
-        row.push_back(cell(c, entry.fields[c]));
+        cell(c, entry.fields[c], row[c]);
     }
     return true;
 }

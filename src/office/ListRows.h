@@ -43,7 +43,9 @@ public:
     std::vector<Row> trailer() override;
 
 private:
-    Cell cell(std::size_t column, const engines::FieldValue& value) const;
+    void cell(std::size_t column, const engines::FieldValue& value, Cell& out) const;
+    void readShownFields();
+    void readWholeRecords();
 
     store::ThreadState& m_state;
     engines::BrowseEngine& m_engine;
@@ -53,6 +55,8 @@ private:
     std::int64_t m_total = 0;
     std::int64_t m_read = 0;
     std::string m_error;
+    bool m_started = false;
+    bool m_partial = false; // the file reads only the walk's fields
     engines::PageEntry m_entry; // kept, so a row reuses the last one's buffers
 };
 

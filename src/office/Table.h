@@ -22,7 +22,8 @@ class RowSource {
 public:
     virtual ~RowSource() = default;
     virtual std::vector<std::string> headers() const = 0;
-    // The next row; false at the end, or on a failure that error() then names.
+    // The next row in place of `row`, which holds the row before (its cells' storage may
+    // be reused); false at the end, or on a failure that error() then names.
     virtual bool next(Row& row) = 0;
     virtual std::string error() const { return {}; }
     // How much is done, 0..100.

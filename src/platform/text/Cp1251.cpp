@@ -113,11 +113,16 @@ bool toCp1251(std::string_view utf8, std::string& out) {
 std::string fromCp1251(std::string_view cp1251) {
     std::string out;
     out.reserve(cp1251.size() * 2);
+    fromCp1251(cp1251, out);
+    return out;
+}
+
+void fromCp1251(std::string_view cp1251, std::string& out) {
+    out.clear();
     for (char c : cp1251) {
         const auto b = static_cast<unsigned char>(c);
         appendUtf8(out, b < 0x80 ? b : upperHalf[b - 0x80]);
     }
-    return out;
 }
 
 bool isRepresentable(std::string_view utf8) { return toCp1251(utf8).has_value(); }

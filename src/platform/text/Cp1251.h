@@ -18,6 +18,8 @@ bool toCp1251(std::string_view utf8, std::string& out);
 
 // Windows-1251 to UTF-8; every byte has a meaning, so this cannot fail.
 std::string fromCp1251(std::string_view cp1251);
+// The same into `out`, reusing its storage (a long export converts every text cell).
+void fromCp1251(std::string_view cp1251, std::string& out);
 
 // True when every character of the UTF-8 text exists in Windows-1251.
 bool isRepresentable(std::string_view utf8);
