@@ -7,10 +7,12 @@
 //  2. a contract: its client read through the report's view within 5 times a raw keyed
 //     lookup, and its preview shown as fast as a one-page report's.
 
+#include "PairedRuns.h"
 #include "SizedDirectories.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
 #include "platform/text/Cp1251.h"
+#include "reports/NamedFields.h"
 #include "reports/PreviewWindow.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportView.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -31,6 +34,7 @@
 #include <map>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Clients = 100000;
 constexpr int Pairs = 50000;
+constexpr int rounds = 5;
 
 long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -169,40 +174,47 @@ RunFigures runForReal(void (*report)(store::ThreadState&), const std::filesystem
     return f;
 }
 
-// The same rows straight from SQLite into the record buffers, laid out into the same pages.
+// The same rows straight from SQLite into the record buffers, laid out into the same pages:
+// only the columns the pages print, as the report reads only those.
 double rawSelectAndLayout(const reports::ReportDefinition& definition, const std::filesystem::path& dir,
-                          const char* file, const char* sql, int& pages) {
+                          const char* file, const char* whereAndOrder, int& pages) {
     store::ThreadState state(dir);
-    driver::RecordBuffer& buffer = definition.primary == store::FileId::Base
-                                       ? static_cast<driver::RecordBuffer&>(state.BAS)
-                                       : static_cast<driver::RecordBuffer&>(state.POD);
-    const driver::FileDeclaration& declaration =
-        definition.primary == store::FileId::Base ? store::Base::declaration() : store::Podbor::declaration();
+    driver::RecordBuffer& buffer = state.file(definition.primary).buffer();
+    const driver::FileDeclaration& declaration = state.file(definition.primary).declaration();
+    reports::NamedFields named(state, definition.primary);
+    named.addLayout(definition.layout);
+    const std::vector<int> fields = named.fields().value_or(std::vector<int>{});
+    std::string sql = "SELECT ";
+    for (const int f : fields) {
+        sql += (f == fields.front() ? "\"" : ", \"") + declaration.fields[static_cast<std::size_t>(f)].label + "\"";
+    }
+    sql += std::string(" FROM \"") + declaration.label + "\" " + whereAndOrder;
     const auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open_v2((dir / file).string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     report::PreviewQueue queue;
     report::Report layout(definition.layout, state.scope);
     layout.attach(queue);
     std::string cp1251;
-    const int fields = static_cast<int>(declaration.fields.size());
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int f = 0; f < fields; ++f) {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const int f = fields[c];
+            const auto column = static_cast<int>(c);
             const driver::FieldDeclaration& field = declaration.fields[static_cast<std::size_t>(f)];
             if (field.type == driver::FieldType::Text) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, f));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
                 text::toCp1251(std::string_view(text ? text : "",
-                                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, f))),
+                                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))),
                                cp1251);
                 buffer.setText(f, cp1251);
             } else if (field.places > 0) {
-                buffer.setNumber(f,
-                                 std::llround(sqlite3_column_double(stmt, f) * std::pow(10.0, field.places)));
+                buffer.setNumber(
+                    f, std::llround(sqlite3_column_double(stmt, column) * std::pow(10.0, field.places)));
             } else {
-                buffer.setNumber(f, sqlite3_column_int64(stmt, f));
+                buffer.setNumber(f, sqlite3_column_int64(stmt, column));
             }
         }
         layout.printDetail();
@@ -216,32 +228,47 @@ double rawSelectAndLayout(const reports::ReportDefinition& definition, const std
     return seconds;
 }
 
+// The report for real and the raw program in turns; the figures are medians of the rounds.
 void listReport(benchmark::State& bench, const std::string& name) {
     const std::filesystem::path dir = files().directory(Clients);
     const bool queue = name == "queue list";
     const reports::ReportDefinition definition = queue ? reports::queueReport() : reports::podborReport();
-    const char* sql =
-        queue ? "SELECT * FROM \"Base\" WHERE (\"KREDIT\" <> 0 OR \"SKREDIT\" <> 0 OR \"DATA\" <> 0 OR "
+    const char* whereAndOrder =
+        queue ? "WHERE (\"KREDIT\" <> 0 OR \"SKREDIT\" <> 0 OR \"DATA\" <> 0 OR "
                 "\"SOCIAL\" <> 0 OR \"SD\" <> 0) ORDER BY \"KREDIT\", \"SKREDIT\", \"DATA\", "
                 "\"SOCIAL\", -\"SD\", rowid"
-              : "SELECT * FROM \"Podbor\" WHERE (\"N\" <> 0) ORDER BY \"N\", rowid";
-    RunFigures run;
-    double raw = 0;
+              : "WHERE (\"N\" <> 0) ORDER BY \"N\", rowid";
+    std::vector<double> toPreview, whole, raw, ratio, cpuRatio, peak;
+    int pages = 0;
     int rawPages = 0;
     for (auto _ : bench) {
-        run = runForReal(queue ? reports::ReportQueue : reports::ReportPodbor, dir);
-        raw = rawSelectAndLayout(definition, dir, queue ? "BASE.db" : "PODBOR.db", sql, rawPages);
-        bench.SetIterationTime(run.whole);
+        RunFigures run;
+        const bench::PairedFigures f = bench::pairedRuns(
+            rounds,
+            [&] {
+                run = runForReal(queue ? reports::ReportQueue : reports::ReportPodbor, dir);
+                toPreview.push_back(run.toPreview);
+                peak.push_back(run.peakMb);
+                pages = run.pages;
+            },
+            [&] {
+                rawSelectAndLayout(definition, dir, queue ? "BASE.db" : "PODBOR.db", whereAndOrder, rawPages);
+            });
+        bench.SetIterationTime(f.ours.wall);
+        auto& r = results();
+        r[name + " preview"] = bench::median(toPreview);
+        r[name + " run"] = f.ours.wall;
+        r[name + " run cpu"] = f.ours.cpu;
+        r[name + " raw"] = f.raw.wall;
+        r[name + " raw cpu"] = f.raw.cpu;
+        r[name + " ratio"] = f.ratio.wall;
+        r[name + " cpu ratio"] = f.ratio.cpu;
+        r[name + " peak"] = *std::max_element(peak.begin(), peak.end());
+        r[name + " pages"] = pages;
     }
-    if (run.pages != rawPages || run.pages == 0) {
+    if (pages != rawPages || pages == 0) {
         bench.SkipWithError("the report and its yardstick made different pages");
     }
-    auto& r = results();
-    r[name + " preview"] = run.toPreview;
-    r[name + " run"] = run.whole;
-    r[name + " raw"] = raw;
-    r[name + " peak"] = run.peakMb;
-    r[name + " pages"] = run.pages;
 }
 
 // The contract's client through the report's view against one raw keyed lookup.
@@ -340,11 +367,12 @@ int main(int argc, char** argv) {
         if (!r.count(name + " run")) {
             continue;
         }
-        std::printf("%s: %.0f pages; preview with its first page after %.3f s (goal <= 1 s); run %.3f s, raw "
-                    "select and "
-                    "layout %.3f s, ratio %.2f (goal <= 3); peak memory grew %.1f MB (goal < 100)\n",
-                    name.c_str(), r[name + " pages"], r[name + " preview"], r[name + " run"],
-                    r[name + " raw"], r[name + " run"] / r[name + " raw"], r[name + " peak"]);
+        std::printf("%s: %.0f pages; preview with its first page after %.3f s (goal <= 1 s); run %.3f s (cpu "
+                    "%.3f), raw select and layout %.3f s (cpu %.3f), ratio %.2f (cpu %.2f; goal <= 3); peak "
+                    "memory grew %.1f MB (goal < 100); medians of %d rounds\n",
+                    name.c_str(), r[name + " pages"], r[name + " preview"], r[name + " run"], r[name + " run cpu"],
+                    r[name + " raw"], r[name + " raw cpu"], r[name + " ratio"], r[name + " cpu ratio"],
+                    r[name + " peak"], rounds);
     }
     if (r.count("contract read")) {
         std::printf("contract: client read %.1f us, raw keyed lookup %.1f us, ratio %.2f (goal <= 5)\n",

@@ -19,7 +19,7 @@ struct Timing {
 Timing timed(const std::function<void()>& run);
 
 struct PairedFigures {
-    Timing ours;  // medians of the rounds
+    Timing ours; // medians of the rounds
     Timing raw;
     Timing ratio; // median of ours/raw over the rounds
     int rounds = 0;

@@ -32,8 +32,8 @@ NamedFields::NamedFields(store::ThreadState& state, store::FileId file)
     : m_state(state), m_file(file), m_read(state.file(file).declaration().fields.size(), false) {}
 
 void NamedFields::addName(std::string_view name) {
-    if (sameText(name, "NUMG")) {
-        return; // the client the run is about: no field of any file
+    if (name.empty() || sameText(name, "NUMG")) {
+        return; // nothing, or the client a run is about: no field of any file
     }
     const std::size_t colon = name.find(':');
     if (colon == std::string_view::npos) {
@@ -76,8 +76,8 @@ void NamedFields::addExpression(std::string_view expression) {
             }
             ++i;
         } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-            while (i < expression.size() && (std::isalnum(static_cast<unsigned char>(expression[i])) != 0 ||
-                                             expression[i] == '.')) {
+            while (i < expression.size() &&
+                   (std::isalnum(static_cast<unsigned char>(expression[i])) != 0 || expression[i] == '.')) {
                 ++i;
             }
         } else if (startsName(c)) {

@@ -9,6 +9,7 @@
 #include "platform/report/SharedPrinter.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WindowModal.h"
+#include "reports/NamedFields.h"
 #include "reports/ProgressWindow.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportView.h"
@@ -78,6 +79,7 @@ public:
     void run();
 
 private:
+    bool readOnlyPrinted(driver::File& primary);
     void prime();
     void tick();
     int read();
@@ -123,6 +125,7 @@ void ReportRunner::run() {
     m_window = &window;
     m_timer = &timer;
     primary.sendCommand("QUICKSCAN=on");
+    const bool partial = readOnlyPrinted(primary);
 
     QObject::connect(&timer, &QTimer::timeout, &window, [this] { tick(); });
     QObject::connect(window.cancelButton(), &QPushButton::clicked, &window,
@@ -140,6 +143,9 @@ void ReportRunner::run() {
     m_timer = nullptr;
 
     primary.sendCommand("QUICKSCAN=off");
+    if (partial) {
+        primary.readFields({});
+    }
     if (m_response == store::RequestCompleted && m_report) {
         m_report->endPage();
         ReportPreview(m_state, m_queue, QString::fromStdString(m_definition.layout.title));
@@ -154,6 +160,24 @@ void ReportRunner::run() {
     }
     m_queue.clear();
     m_state.CallResponse = m_response;
+}
+
+// A list of many pages reads only the fields its pages print and its filter tests: a wide
+// record then costs the run only those fields. True when set.
+bool ReportRunner::readOnlyPrinted(driver::File& primary) {
+    if (m_definition.nextRow || m_definition.joinVariants) {
+        return false;
+    }
+    NamedFields named(m_state, m_definition.primary);
+    named.addLayout(m_definition.layout);
+    named.addExpression(m_definition.filter);
+    named.addName(m_definition.keyEquals);
+    const std::optional<std::vector<int>> fields = named.fields();
+    if (!fields || fields->empty()) {
+        return false;
+    }
+    primary.readFields(*fields);
+    return m_state.error().ok();
 }
 
 // What the window does on opening: the view, the first row, the report.

@@ -207,6 +207,84 @@ TEST_F(SaveListTest, CsvIsUtf8WithAByteOrderMarkSemicolonsAndTheRussianDecimalCo
     EXPECT_EQ(lines[5], "Остаток кредита -;50000");
 }
 
+// More clients than a read batch and a block of the file hold, each column changing from
+// client to client: a long text after a short one, a blank after a value, a quoted text.
+TEST_F(SaveListTest, ALongListSavesEveryClientWithItsOwnValuesInEveryColumn) {
+    constexpr int last = 1203;
+    struct Values {
+        std::string date, surname, name, region, sdRegion;
+        int rooms, floor, sdRooms, sdFloor, credit, term, firstPayment, social;
+    };
+    const auto valuesOf = [](int i) {
+        Values v;
+        const dates::Date date = dates::Date::fromDayNumber(80000 + i);
+        if (i % 2 == 0) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.ymd().day, date.ymd().month, date.ymd().year);
+            v.date = text;
+        }
+        v.surname = i % 50 == 0 ? "О;Нил" : i % 2 == 1 ? "Константинопольский" : "Ли" + std::to_string(i % 10);
+        v.name = i % 3 == 0 ? "" : "Имя" + std::to_string(i);
+        v.region = "Район " + std::to_string(i % 4);
+        v.sdRegion = i % 7 == 0 ? "Заречный" : "";
+        v.rooms = 1 + i % 5;
+        v.floor = 1 + i % 9;
+        v.sdRooms = i % 7 == 0 ? 2 : 0;
+        v.sdFloor = i % 7 == 0 ? 3 : 0;
+        v.credit = i % 2 == 1 ? 0 : i * 100;
+        v.term = 12 + i % 200;
+        v.firstPayment = i % 5 == 0 ? -i : i * 10;
+        v.social = 1 + i % 2;
+        return v;
+    };
+    {
+        store::ThreadState writer(dir.path());
+        const store::ProcedureFiles opened(writer, store::Procedure::BrowseBase);
+        for (int i = 4; i <= last; ++i) {
+            const Values v = valuesOf(i);
+            store::Base& b = writer.BAS;
+            b.clear();
+            b.NUM = numbers::Decimal(i);
+            if (!v.date.empty()) {
+                b.DATA = dates::Date::fromDayNumber(80000 + i);
+            }
+            (void)b.NOM.setUtf8(v.surname);
+            (void)b.PRENOM.setUtf8(v.name);
+            (void)b.REGION.setUtf8(v.region);
+            (void)b.SDREGION.setUtf8(v.sdRegion);
+            b.KOLKOM = static_cast<std::uint8_t>(v.rooms);
+            b.ETAG = static_cast<std::uint8_t>(v.floor);
+            b.SDKOLKOM = static_cast<std::uint8_t>(v.sdRooms);
+            b.SDETAG = static_cast<std::uint8_t>(v.sdFloor);
+            b.KREDIT = numbers::Decimal(v.credit);
+            b.SKREDIT = numbers::Decimal(v.term);
+            b.SUM1 = numbers::Decimal(v.firstPayment);
+            b.SOCIAL = static_cast<std::uint8_t>(v.social);
+            (void)b.VYDAN.setUtf8("не в списке"); // a field the list does not show
+            writer.file(store::FileId::Base).add();
+            ASSERT_TRUE(writer.error().ok()) << writer.error().text;
+        }
+    }
+    list->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->selectTab(6); // by number
+    settle();
+    const std::string text = fund::testing::readBytes(saveFromFrame("long.csv"));
+    const Lines lines = split(text.substr(3), "\r\n");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(last + 3)); // the header, the gap, the remainder
+    for (int i = 4; i <= last; ++i) {
+        const Values v = valuesOf(i);
+        const auto blankZero = [](int n) { return n == 0 ? std::string() : std::to_string(n); };
+        const std::string surname = v.surname.find(';') != std::string::npos ? '"' + v.surname + '"' : v.surname;
+        const std::string expected = std::to_string(i) + ";0;" + v.date + ";" + surname + ";" + v.name + ";;0;" +
+                                     std::to_string(v.rooms) + ";" + std::to_string(v.floor) + ";" + v.region +
+                                     ";0;" + std::to_string(v.sdRooms) + ";" + std::to_string(v.sdFloor) + ";" +
+                                     v.sdRegion + ";" + blankZero(v.credit) + ";" + std::to_string(v.term) + ";" +
+                                     blankZero(v.firstPayment) + ";" + std::to_string(v.social);
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)], expected) << "client " << i;
+    }
+    EXPECT_TRUE(lines[static_cast<std::size_t>(last + 2)].starts_with("Остаток кредита -;"))
+        << lines[static_cast<std::size_t>(last + 2)];
+}
+
 TEST_F(SaveListTest, TheListsContextMenuSavesItToo) {
     const fs::path file = dir.path() / "from-menu.csv";
     files.answer(QString::fromStdString(file.string()));

@@ -121,6 +121,35 @@ TEST_F(RunnerTest, CancelBetweenTwoTicksGivesNoPreviewAndPrintsNothing) {
     EXPECT_EQ(state->openCount(store::FileId::Base), 0);
 }
 
+// A list reads only the fields it prints; a window that has the file open goes on reading
+// whole records after it, and can rewrite them.
+TEST_F(RunnerTest, AListReadInPartLeavesTheWindowsFileReadingWholeRecords) {
+    addQueue(1, 40);
+    const store::ProcedureFiles windowFiles(*state, store::Procedure::BrowseBase);
+    preview.arm(PreviewWatcher::Answer::Exit);
+    reports::ReportQueue(*state);
+    ASSERT_EQ(preview.previews(), 1);
+    EXPECT_NE(preview.allPages().find("\"Клиент 40\""), std::string::npos);
+
+    writer->BAS.clear();
+    writer->BAS.NUM = 7;
+    driver::File& written = writer->file(store::FileId::Base);
+    written.get(store::Base::NUM_KEY);
+    writer->BAS.VYDAN.setUtf8("УВД Советского района"); // a field no list prints
+    written.rewrite();
+    ASSERT_TRUE(writer->error().ok()) << writer->error().text;
+
+    driver::File& file = state->file(store::FileId::Base);
+    state->BAS.clear();
+    state->BAS.NUM = 7;
+    file.get(store::Base::NUM_KEY);
+    ASSERT_TRUE(state->error().ok()) << state->error().text;
+    EXPECT_EQ(state->BAS.VYDAN.utf8(), "УВД Советского района");
+    state->BAS.PASE.setUtf8("AB 123456");
+    file.rewrite();
+    EXPECT_TRUE(state->error().ok()) << state->error().text;
+}
+
 TEST_F(RunnerTest, PrintChosenInThePreviewPrintsEveryPageOnceInOrder) {
     addPairs(9);
     preview.arm(PreviewWatcher::Answer::Print);

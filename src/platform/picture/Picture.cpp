@@ -4,6 +4,7 @@
 #include "platform/text/Tr.h"
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -67,23 +68,47 @@ std::string hashes(int width) {
     return std::string(static_cast<std::size_t>(width), '#');
 }
 
-std::string padLeft(std::string s, int width) {
-    const auto w = static_cast<std::size_t>(width);
-    if (s.size() < w) {
-        s.insert(0, w - s.size(), ' ');
+// Right aligned in `width` positions: the integer digits (at least one, in groups of three
+// when `grouped`), the point and `places` decimals. Too wide with separators, the value is
+// shown without them; wider than the positions still, whole rather than cut. Written from
+// the right into a buffer: a report formats every number of every page this way.
+std::string layOutNumber(std::int64_t units, int places, bool grouped, int width) {
+    const bool negative = units < 0;
+    std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    char buffer[64]; // 20 digits, 6 separators, the point, the sign; the places are at most 18
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < places; ++i) {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
     }
-    return s;
-}
-
-std::string groupThousands(std::string_view digits) {
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            out.push_back(',');
+    if (places > 0) {
+        *--p = '.';
+    }
+    int digits = 0;
+    do {
+        if (grouped && digits > 0 && digits % 3 == 0) {
+            *--p = ',';
         }
-        out.push_back(digits[i]);
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    if (negative) {
+        *--p = '-';
     }
+    const auto size = static_cast<std::size_t>(end - p);
+    const auto positions = static_cast<std::size_t>(width);
+    if (grouped && digits > 3 && size > positions) {
+        return layOutNumber(units, places, false, width);
+    }
+    std::string out;
+    out.reserve(std::max(size, positions));
+    if (size < positions) {
+        out.append(positions - size, ' ');
+    }
+    out.append(p, size);
     return out;
 }
 
@@ -272,11 +297,23 @@ std::string Picture::formatText(std::string_view text) const {
         const ParseResult read = parse(text);
         return read.value ? format(*read.value) : hashes(m_width);
     }
+    return std::string(text.substr(0, cutAt(text)));
+}
+
+void Picture::cutToWidth(std::string& text) const {
+    text.resize(cutAt(text));
+}
+
+// Bytes of the first width() characters.
+std::size_t Picture::cutAt(std::string_view text) const {
+    if (text.size() <= static_cast<std::size_t>(m_width)) {
+        return text.size(); // no more characters than bytes
+    }
     std::size_t end = 0;
     for (int shown = 0; shown < m_width && end < text.size(); ++shown) {
         end += charLength(text.substr(end));
     }
-    return std::string(text.substr(0, end));
+    return std::min(end, text.size());
 }
 
 std::string Picture::overflowSign() const {
@@ -307,29 +344,7 @@ std::string Picture::formatNumber(const numbers::Decimal& value) const {
     if (units == 0 && m_blankZero) {
         return std::string(static_cast<std::size_t>(m_width), ' ');
     }
-    const bool negative = units < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    std::string digits = std::to_string(magnitude);
-    const auto places = static_cast<std::size_t>(m_places);
-    if (digits.size() < places + 1) {
-        digits.insert(0, places + 1 - digits.size(), '0');
-    }
-    const std::string_view all = digits;
-    const std::string_view integer = all.substr(0, all.size() - places);
-    std::string shown = negative ? "-" : "";
-    std::string fraction;
-    if (places > 0) {
-        fraction = ".";
-        fraction += all.substr(all.size() - places);
-    }
-    std::string grouped = shown + (m_grouped ? groupThousands(integer) : std::string(integer)) + fraction;
-    if (grouped.size() <= static_cast<std::size_t>(m_width)) {
-        return padLeft(std::move(grouped), m_width);
-    }
-    // Too wide with separators: without them; wider than the picture still, the whole value
-    // rather than a cut or hidden one (a column of @n_6b holds first payments of 7 digits).
-    return padLeft(shown + std::string(integer) + fraction, m_width);
+    return layOutNumber(units, m_places, m_grouped, m_width);
 }
 
 std::string Picture::formatPattern(const numbers::Decimal& value) const {

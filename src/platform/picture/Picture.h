@@ -57,6 +57,8 @@ public:
     // number as a day number; a string picture shows numbers and dates in plain form.
     std::string format(const Value& value) const;
     std::string formatNumber(const numbers::Decimal& value) const;
+    // What a string picture shows of `text`, in place: the text cut to width() characters.
+    void cutToWidth(std::string& text) const;
     // What the picture shows for a value it cannot hold: width() '#'.
     std::string overflowSign() const;
     std::string formatDate(const dates::Date& value) const;
@@ -78,6 +80,7 @@ private:
     // Most integer digits a value of this sign can show.
     int integerCapacity(bool negative) const;
     std::string formatText(std::string_view text) const;
+    std::size_t cutAt(std::string_view text) const;
     std::string formatPattern(const numbers::Decimal& value) const;
     ParseResult parseNumber(std::string_view text) const;
     ParseResult parseDate(std::string_view text) const;

@@ -1,6 +1,7 @@
 #include "platform/report/PageStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,30 +22,47 @@ constexpr std::size_t cachedPages = 16;
 // Pages are written one after another: buffered, they cost the report no write call each.
 constexpr std::size_t spillBuffer = 1 << 18;
 
+// Writes straight into a buffer sized once for the whole page: a report packs every page.
 class Packer {
 public:
-    void byte(std::uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
+    void byte(std::uint8_t v) {
+        room(1);
+        m_bytes[m_end++] = static_cast<char>(v);
+    }
     void number(std::uint64_t v) {
+        room(10);
         while (v >= 0x80) {
-            byte(static_cast<std::uint8_t>(v | 0x80));
+            m_bytes[m_end++] = static_cast<char>(static_cast<std::uint8_t>(v | 0x80));
             v >>= 7;
         }
-        byte(static_cast<std::uint8_t>(v));
+        m_bytes[m_end++] = static_cast<char>(static_cast<std::uint8_t>(v));
     }
     template <class T> void raw(T v) {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        m_bytes.append(b, sizeof(T));
+        room(sizeof(T));
+        std::memcpy(m_bytes.data() + m_end, &v, sizeof(T));
+        m_end += sizeof(T);
     }
     void text(const std::string& s) {
         number(s.size());
-        m_bytes += s;
+        room(s.size());
+        std::memcpy(m_bytes.data() + m_end, s.data(), s.size());
+        m_end += s.size();
     }
-    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
-    std::string take() { return std::move(m_bytes); }
+    void reserve(std::size_t bytes) { room(bytes); }
+    std::string take() {
+        m_bytes.resize(m_end);
+        return std::move(m_bytes);
+    }
 
 private:
+    void room(std::size_t bytes) {
+        if (m_end + bytes > m_bytes.size()) {
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_end + bytes));
+        }
+    }
+
     std::string m_bytes;
+    std::size_t m_end = 0;
 };
 
 class Unpacker {
@@ -96,9 +114,31 @@ private:
     bool m_ok = true;
 };
 
+// The first byte of a packed item: its kind, whether centred, and which of its font and
+// measures are those of the item before, so not written again.
+constexpr std::uint8_t kindBits = 0x03;
+constexpr std::uint8_t sameFontBit = 0x04;
+constexpr std::uint8_t sameXBit = 0x08;
+constexpr std::uint8_t sameYBit = 0x10;
+constexpr std::uint8_t sameWidthBit = 0x20;
+constexpr std::uint8_t sameHeightBit = 0x40;
+constexpr std::uint8_t centredBit = 0x80;
+
+// The same bits: a page comes back exactly as it was stored.
+bool sameFloat(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 std::string pack(const Page& page) {
     Packer p;
-    p.reserve(64 + page.items.size() * 32);
+    std::size_t bound = 64;
+    for (const Font& font : page.fonts) {
+        bound += 32 + font.face.size();
+    }
+    for (const PageItem& item : page.items) {
+        bound += 40 + item.text.size();
+    }
+    p.reserve(bound);
     p.byte(static_cast<std::uint8_t>(page.orientation));
     p.raw(page.sheetWidth);
     p.raw(page.sheetHeight);
@@ -109,14 +149,33 @@ std::string pack(const Page& page) {
         p.byte(font.bold ? 1 : 0);
     }
     p.number(page.items.size());
+    // An item names only what differs from the item before: the items of a row share
+    // their top, height and font, and this halves what a list's pages write to the disk.
+    PageItem before;
     for (const PageItem& item : page.items) {
-        p.byte(static_cast<std::uint8_t>(static_cast<unsigned>(item.kind) | (item.centred ? 0x80u : 0u)));
-        p.number(item.font);
-        p.raw(item.x);
-        p.raw(item.y);
-        p.raw(item.width);
-        p.raw(item.height);
+        std::uint8_t head = static_cast<std::uint8_t>(static_cast<unsigned>(item.kind) & kindBits);
+        head |= item.centred ? centredBit : 0;
+        head |= item.font == before.font ? sameFontBit : 0;
+        head |= sameFloat(item.x, before.x) ? sameXBit : 0;
+        head |= sameFloat(item.y, before.y) ? sameYBit : 0;
+        head |= sameFloat(item.width, before.width) ? sameWidthBit : 0;
+        head |= sameFloat(item.height, before.height) ? sameHeightBit : 0;
+        p.byte(head);
+        if ((head & sameFontBit) == 0) {
+            p.number(item.font);
+        }
+        for (const auto& [bit, value] : {std::pair{sameXBit, item.x}, std::pair{sameYBit, item.y},
+                                         std::pair{sameWidthBit, item.width}, std::pair{sameHeightBit, item.height}}) {
+            if ((head & bit) == 0) {
+                p.raw(value);
+            }
+        }
         p.text(item.text);
+        before.font = item.font;
+        before.x = item.x;
+        before.y = item.y;
+        before.width = item.width;
+        before.height = item.height;
     }
     return p.take();
 }
@@ -137,17 +196,23 @@ std::shared_ptr<const Page> unpack(std::string_view bytes) {
     }
     const std::uint64_t items = u.number();
     page.items.reserve(u.ok() ? static_cast<std::size_t>(std::min<std::uint64_t>(items, bytes.size())) : 0);
+    PageItem before;
     for (std::uint64_t i = 0; i < items && u.ok(); ++i) {
         PageItem item;
-        const std::uint8_t kind = u.byte();
-        item.kind = static_cast<ItemKind>(kind & 0x7F);
-        item.centred = (kind & 0x80) != 0;
-        item.font = static_cast<std::uint16_t>(u.number());
-        item.x = u.raw<float>();
-        item.y = u.raw<float>();
-        item.width = u.raw<float>();
-        item.height = u.raw<float>();
+        const std::uint8_t head = u.byte();
+        item.kind = static_cast<ItemKind>(head & kindBits);
+        item.centred = (head & centredBit) != 0;
+        item.font = (head & sameFontBit) != 0 ? before.font : static_cast<std::uint16_t>(u.number());
+        item.x = (head & sameXBit) != 0 ? before.x : u.raw<float>();
+        item.y = (head & sameYBit) != 0 ? before.y : u.raw<float>();
+        item.width = (head & sameWidthBit) != 0 ? before.width : u.raw<float>();
+        item.height = (head & sameHeightBit) != 0 ? before.height : u.raw<float>();
         item.text = u.text();
+        before.font = item.font;
+        before.x = item.x;
+        before.y = item.y;
+        before.width = item.width;
+        before.height = item.height;
         page.items.push_back(std::move(item));
     }
     if (!u.ok()) {

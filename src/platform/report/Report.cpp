@@ -17,6 +17,17 @@ picture::Value pictureValue(const expr::Value& value) {
     return value.number();
 }
 
+// The value as the picture shows it, into `out`. Text through a text picture, the most of
+// a list's fields, goes straight in: converted once, cut in place.
+void formatValue(const picture::Picture& picture, const expr::Value& value, std::string& out) {
+    if (value.isText() && picture.kind() == picture::Kind::String) {
+        text::fromCp1251(text::trimRight(value.text()), out);
+        picture.cutToWidth(out);
+        return;
+    }
+    out = picture.format(pictureValue(value));
+}
+
 bool isBlank(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
 }
@@ -102,6 +113,7 @@ void Report::startPage() {
     m_page->orientation = m_layout.orientation;
     m_page->sheetWidth = m_layout.sheetWidth();
     m_page->sheetHeight = m_layout.sheetHeight();
+    m_page->items.reserve(m_itemsOfLastPage); // pages of a list are alike
     m_pageHasDetail = false;
     m_cursor = m_layout.body.y;
     draw(m_header, m_layout.header.rect.x, m_layout.header.rect.y);
@@ -109,6 +121,7 @@ void Report::startPage() {
 
 void Report::finishPage() {
     draw(m_footer, m_layout.footer.rect.x, m_layout.footer.rect.y);
+    m_itemsOfLastPage = m_page->items.size();
     std::string name = storePage(*m_page);
     m_page.reset();
     if (m_queue != nullptr) {
@@ -158,7 +171,7 @@ double Report::draw(const std::vector<Compiled>& band, double x, double y) {
             if (control.kind == ControlKind::Text) {
                 item.text = control.text;
             } else if (control.kind == ControlKind::Field) {
-                item.text = c.picture->format(pictureValue(c.getter()));
+                formatValue(*c.picture, c.getter(), item.text);
             } else {
                 item.text = c.picture->format(numbers::Decimal(m_pageNumber));
             }
@@ -166,11 +179,11 @@ double Report::draw(const std::vector<Compiled>& band, double x, double y) {
             if (isBlank(item.text)) {
                 continue;
             }
-            const Font& font = control.font ? *control.font : m_layout.defaultFont;
             if (item.height == 0) {
-                item.height = static_cast<float>(naturalTextHeight(font));
+                item.height = static_cast<float>(
+                    naturalTextHeight(control.font ? *control.font : m_layout.defaultFont));
             }
-            item.font = m_page->fontIndex(font);
+            item.font = fontOf(c);
             item.centred = control.centred;
             break;
         }
@@ -188,7 +201,8 @@ void Report::drawParagraph(const Compiled& c, PageItem item, double& height) {
     bool anyValue = false;
     for (const Compiled& piece : c.pieces) {
         if (piece.picture) {
-            const std::string value = piece.picture->format(pictureValue(piece.getter()));
+            std::string value;
+            formatValue(*piece.picture, piece.getter(), value);
             const std::size_t first = value.find_first_not_of(' ');
             anyValue = anyValue || first != std::string::npos;
             text += first == std::string::npos ? std::string()
@@ -203,7 +217,7 @@ void Report::drawParagraph(const Compiled& c, PageItem item, double& height) {
     const Font& font = control.font ? *control.font : m_layout.defaultFont;
     const double lineHeight = naturalTextHeight(font);
     item.kind = ItemKind::Text;
-    item.font = m_page->fontIndex(font);
+    item.font = fontOf(c);
     item.centred = control.centred;
     item.height = static_cast<float>(lineHeight);
     const float top = item.y;
@@ -218,6 +232,16 @@ void Report::drawParagraph(const Compiled& c, PageItem item, double& height) {
         ++row;
     }
     height = row * lineHeight;
+}
+
+// Each page has its own table of fonts; a control looks its font up once a page.
+std::uint16_t Report::fontOf(const Compiled& c) {
+    if (c.fontPage != m_pageNumber) {
+        const Control& control = *c.control;
+        c.font = m_page->fontIndex(control.font ? *control.font : m_layout.defaultFont);
+        c.fontPage = m_pageNumber;
+    }
+    return c.font;
 }
 
 bool Report::close(const Printer& printer) {

@@ -11,6 +11,7 @@
 #include "platform/report/PreviewQueue.h"
 #include "platform/report/ReportLayout.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ private:
         expr::Scope::Getter getter;
         std::string literal;          // a paragraph's piece of constant text
         std::vector<Compiled> pieces; // a paragraph's literals and fields, in order
+        // the control's font in the current page's table, once looked up on that page
+        mutable int fontPage = 0;
+        mutable std::uint16_t font = 0;
     };
 
     std::vector<Compiled> compile(const Band& band, const expr::Scope& scope) const;
@@ -68,6 +72,7 @@ private:
     Compiled compileField(const Control& control, const std::string& name, const std::string& picture,
                           const expr::Scope& scope) const;
     void discard();
+    std::uint16_t fontOf(const Compiled& c);
 
     ReportLayout m_layout;
     std::vector<Compiled> m_header;
@@ -80,6 +85,7 @@ private:
     int m_pageNumber = 0;
     bool m_print = false;
     std::vector<std::string> m_pageNames;
+    std::size_t m_itemsOfLastPage = 0;
 };
 
 } // namespace fund::report

@@ -2,6 +2,7 @@
 
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -112,17 +113,49 @@ bool toCp1251(std::string_view utf8, std::string& out) {
 
 std::string fromCp1251(std::string_view cp1251) {
     std::string out;
-    out.reserve(cp1251.size() * 2);
     fromCp1251(cp1251, out);
     return out;
 }
 
+namespace {
+
+// The UTF-8 bytes of each byte of the upper half, at most three: looked up, not encoded,
+// as a report converts every text of every page.
+struct Utf8Bytes {
+    char bytes[3];
+    std::uint8_t size;
+};
+
+const std::array<Utf8Bytes, 128>& upperHalfUtf8() {
+    static const std::array<Utf8Bytes, 128> table = [] {
+        std::array<Utf8Bytes, 128> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const std::string bytes = utf8Of(upperHalf[i]);
+            std::copy(bytes.begin(), bytes.end(), t[i].bytes);
+            t[i].size = static_cast<std::uint8_t>(bytes.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 void fromCp1251(std::string_view cp1251, std::string& out) {
-    out.clear();
+    const auto& table = upperHalfUtf8();
+    out.resize(cp1251.size() * 3);
+    char* p = out.data();
     for (char c : cp1251) {
         const auto b = static_cast<unsigned char>(c);
-        appendUtf8(out, b < 0x80 ? b : upperHalf[b - 0x80]);
+        if (b < 0x80) {
+            *p++ = c;
+        } else {
+            const Utf8Bytes& u = table[b - 0x80];
+            std::memcpy(p, u.bytes, 3); // the out has room for three
+            p += u.size;
+        }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 bool isRepresentable(std::string_view utf8) { return toCp1251(utf8).has_value(); }

@@ -16,6 +16,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -166,7 +169,19 @@ TEST(ReportTest, StoredPagesComeBackExactlyWhateverHowManyAreStored) {
             {ItemKind::Text, true, 1, 25.125F, 40.0F, 0, 5.5F, "Страница " + std::to_string(n)});
         page.items.push_back({ItemKind::Line, false, 0, 0, 297.0F, 180.0F, 0, ""});
         page.items.push_back({ItemKind::Box, false, 0, 1, 2, 3, 4, std::string(300, 'x')});
+        // a row of a list: items that share their top, height and font with the one before,
+        // or only some of them, or a measure that differs in its last bit or only in its sign
+        for (int i = 0; i < 6; ++i) {
+            page.items.push_back({ItemKind::Text, i == 3, static_cast<std::uint16_t>(i == 4 ? 1 : 0),
+                                  20.5F + static_cast<float>(i) * 13, 57.25F, 0, i == 5 ? 4.5F : 4.0F,
+                                  std::to_string(n * i)});
+        }
+        page.items.push_back({ItemKind::Text, false, 0, 20.5F, std::nextafter(57.25F, 100.0F), 0, 4.0F, ""});
+        page.items.push_back({ItemKind::Line, false, 0, -0.0F, 0.0F, 0.0F, -0.0F, ""});
         return page;
+    };
+    const auto sameBits = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
     };
     for (int round = 0; round < 2; ++round) {
         std::vector<std::string> names;
@@ -178,7 +193,16 @@ TEST(ReportTest, StoredPagesComeBackExactlyWhateverHowManyAreStored) {
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(dumpPage(*page), dumpPage(pageNumbered(n))) << n;
             EXPECT_EQ(page->sheetWidth, 210.5);
-            EXPECT_EQ(page->items[0].x, 25.125F);
+            const Page stored = pageNumbered(n);
+            ASSERT_EQ(page->items.size(), stored.items.size());
+            for (std::size_t i = 0; i < stored.items.size(); ++i) {
+                const PageItem& a = page->items[i];
+                const PageItem& b = stored.items[i];
+                EXPECT_TRUE(a.kind == b.kind && a.centred == b.centred && a.font == b.font && a.text == b.text &&
+                            sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.width, b.width) &&
+                            sameBits(a.height, b.height))
+                    << "page " << n << " item " << i;
+            }
         }
         for (const std::string& name : names) {
             discardPage(name);

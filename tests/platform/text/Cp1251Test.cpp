@@ -13,6 +13,12 @@ TEST(Cp1251, RoundTripsEveryByte) {
     const auto back = toCp1251(fromCp1251(all));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, all);
+    // into a string that held a longer text before
+    std::string into(1000, 'x');
+    fromCp1251(all, into);
+    EXPECT_EQ(into, fromCp1251(all));
+    fromCp1251("\xA8\xE6", into);
+    EXPECT_EQ(into, "Ёж");
 }
 
 TEST(Cp1251, ConvertsCyrillicAndRefusesWhatTheCodePageLacks) {
