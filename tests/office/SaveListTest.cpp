@@ -240,6 +240,8 @@ TEST_F(SaveListTest, ALongListSavesEveryClientWithItsOwnValuesInEveryColumn) {
     {
         store::ThreadState writer(dir.path());
         const store::ProcedureFiles opened(writer, store::Procedure::BrowseBase);
+        driver::File* const written[] = {&writer.file(store::FileId::Base)};
+        writer.connection().beginTransaction(written, 10); // one commit, not one a client
         for (int i = 4; i <= last; ++i) {
             const Values v = valuesOf(i);
             store::Base& b = writer.BAS;
@@ -264,6 +266,8 @@ TEST_F(SaveListTest, ALongListSavesEveryClientWithItsOwnValuesInEveryColumn) {
             writer.file(store::FileId::Base).add();
             ASSERT_TRUE(writer.error().ok()) << writer.error().text;
         }
+        writer.connection().commit();
+        ASSERT_TRUE(writer.error().ok()) << writer.error().text;
     }
     list->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->selectTab(6); // by number
     settle();
