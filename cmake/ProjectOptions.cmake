@@ -28,11 +28,19 @@ function(fund_automoc name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOMOC_MOC_OPTIONS "-D_GLIBCXX_CONCEPTS")
 endfunction()
 
-# fund_test(NAME SOURCES ... DEPS ...): one GoogleTest executable, its cases registered with CTest.
+# fund_test(NAME SOURCES ... DEPS ... [SERVER filter]): one GoogleTest executable, its cases
+# registered with CTest. SERVER also registers the cases the filter picks once more, as
+# "server.<case>" with the label "server", to run against a PostgreSQL server
+# (scripts/with-test-server.sh; `ctest -LE server` leaves them out).
 function(fund_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERVER" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE project_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_SERVER)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "server." TEST_FILTER "${ARG_SERVER}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "FUND_TEST_BACKEND=set:server"
+                 LABELS server)
+  endif()
 endfunction()

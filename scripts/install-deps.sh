@@ -16,6 +16,7 @@ PACKAGES=(
   clang-tidy  # the static checks of the test command
   libxlsxwriter-dev libminizip-dev  # lists saved to .xlsx, clients read from .xlsx
   python3-openpyxl  # the tests read the saved spreadsheets back with another reader
+  libpq-dev postgresql-15  # the data on a database server; the tests start a throwaway one
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

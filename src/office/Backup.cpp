@@ -2,6 +2,7 @@
 
 #include "office/DataFiles.h"
 #include "platform/driver/ConsistentCopy.h"
+#include "platform/driver/ServerAddress.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -42,6 +43,11 @@ fs::path defaultBackupFolder(const fs::path& directory) {
 
 BackupResult TakeBackup(const fs::path& directory, const fs::path& target, const std::string& suffix) {
     BackupResult result;
+    if (driver::serverFor(directory)) {
+        // the copy of a server's data is the server's own business, taken there in one piece
+        result.error = serverDataText;
+        return result;
+    }
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) {

@@ -11,6 +11,11 @@
 
 namespace fund::office {
 
+// Why there is no copy when the directory's data are on a database server (fund.ini).
+inline constexpr const char* serverDataText =
+    "Данные хранятся на сервере PostgreSQL (fund.ini): резервные копии делает администратор сервера "
+    "(pg_dump), восстановление тоже.";
+
 // Written into every copy; a folder without it is not a copy (a half-made one never has it).
 inline constexpr const char* manifestName = "housingfund-backup.txt";
 

@@ -4,6 +4,7 @@
 #include "office/DataFiles.h"
 #include "platform/driver/ConsistentCopy.h"
 #include "platform/driver/File.h"
+#include "platform/driver/ServerAddress.h"
 #include "store/ChangeLog.h"
 #include "store/FileId.h"
 #include "store/ThreadState.h"
@@ -91,6 +92,9 @@ std::string logRestore(const fs::path& directory, const BackupCopy& copy, const 
 } // namespace
 
 RestoreResult CheckRestore(const fs::path& directory, const fs::path& copyFolder) {
+    if (driver::serverFor(directory)) {
+        return failed(serverDataText);
+    }
     const auto copy = ReadBackup(copyFolder);
     if (!copy) {
         return failed("Папка " + copyFolder.string() + " не является резервной копией.");

@@ -1,5 +1,7 @@
 #include "TempDir.h"
 
+#include "TestServer.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,9 +15,11 @@ TempDir::TempDir() {
         throw std::runtime_error("cannot make a temporary directory");
     }
     m_path = pattern;
+    useTestServer(m_path);
 }
 
 TempDir::~TempDir() {
+    dropTestServer(m_path);
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/driver/ConnectionImpl.h"
 #include "platform/driver/FileImpl.h"
+#include "platform/driver/ServerConnection.h"
+#include "platform/driver/ServerFile.h"
 #include "platform/driver/SessionFiles.h"
 #include "platform/text/Cp1251.h"
 
@@ -153,13 +155,18 @@ void Connection::Impl::detachUnused() {
     }
 }
 
-Connection::Connection(std::filesystem::path directory)
-    : m_impl(std::make_unique<Impl>(std::move(directory))) {}
+Connection::Connection(std::filesystem::path directory) {
+    if (std::optional<ServerAddress> server = serverFor(directory)) {
+        m_server = std::make_unique<ServerConnection>(std::move(directory), std::move(*server));
+    } else {
+        m_impl = std::make_unique<Impl>(std::move(directory));
+    }
+}
 
 Connection::~Connection() = default;
 
 const std::filesystem::path& Connection::directory() const {
-    return m_impl->directory;
+    return m_server ? m_server->directory() : m_impl->directory;
 }
 
 Connection::Impl& Connection::impl() {
@@ -167,19 +174,19 @@ Connection::Impl& Connection::impl() {
 }
 
 const ErrorState& Connection::error() const {
-    return m_impl->error;
+    return m_server ? m_server->error : m_impl->error;
 }
 
 bool Connection::inTransaction() const {
-    return sqlite3_get_autocommit(m_impl->db) == 0;
+    return m_server ? m_server->inTransaction() : sqlite3_get_autocommit(m_impl->db) == 0;
 }
 
 void Connection::setObserver(ChangeObserver* observer) {
-    m_impl->observer = observer;
+    (m_server ? m_server->observer : m_impl->observer) = observer;
 }
 
 ChangeObserver* Connection::observer() const {
-    return m_impl->observer;
+    return m_server ? m_server->observer : m_impl->observer;
 }
 
 bool Connection::Impl::beginLocked(std::vector<std::pair<std::string, std::string>> locks, int timeoutMs) {
@@ -250,6 +257,22 @@ void Connection::Impl::rollbackObserved() {
 }
 
 void Connection::beginTransaction(std::span<File* const> files, int timeoutSeconds) {
+    if (m_server) {
+        ServerConnection& c = *m_server;
+        if (c.injected(Operation::BeginTransaction)) {
+            return;
+        }
+        std::vector<std::string> tables;
+        for (File* file : files) {
+            if (file == nullptr || !file->isOpen()) {
+                c.fail(FileNotOpen);
+                return;
+            }
+            tables.push_back(file->server().tableName());
+        }
+        c.begin(std::move(tables), std::max(timeoutSeconds, 0) * 1000);
+        return;
+    }
     Impl& c = *m_impl;
     if (c.injected(Operation::BeginTransaction)) {
         return;
@@ -269,6 +292,12 @@ void Connection::beginTransaction(std::span<File* const> files, int timeoutSecon
 }
 
 void Connection::commit() {
+    if (m_server) {
+        if (!m_server->injected(Operation::Commit)) {
+            m_server->commit();
+        }
+        return;
+    }
     Impl& c = *m_impl;
     if (c.injected(Operation::Commit)) {
         return;
@@ -277,6 +306,10 @@ void Connection::commit() {
 }
 
 void Connection::rollback() {
+    if (m_server) {
+        m_server->rollback();
+        return;
+    }
     m_impl->rollbackObserved();
 }
 

@@ -16,12 +16,15 @@ namespace fund::driver {
 
 class ChangeObserver;
 class File;
+class ServerConnection;
 
 class Connection {
 public:
     // `directory` is where the data files live (the working directory). The connection keeps
     // a small session file there (".fund-<random>.session", removed on destruction): a
     // transaction over several files is only atomic, and recoverable after a crash, with one.
+    // When the directory's settings (or the program's --database) name a server, the files
+    // are that server's tables instead, and nothing is kept in the directory.
     explicit Connection(std::filesystem::path directory);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -49,10 +52,13 @@ public:
     int errorCode() const { return error().code; }
 
     struct Impl;
-    Impl& impl();
+    Impl& impl(); // the SQLite connection
+    bool onServer() const { return m_server != nullptr; }
+    ServerConnection& server() { return *m_server; }
 
 private:
     std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<ServerConnection> m_server;
 };
 
 } // namespace fund::driver

@@ -3,6 +3,7 @@
 #include "platform/driver/Connection.h"
 #include "platform/driver/FileImpl.h"
 #include "platform/driver/Owner.h"
+#include "platform/driver/ServerFile.h"
 #include "platform/driver/StructureCheck.h"
 #include "platform/text/Cp1251.h"
 
@@ -73,25 +74,6 @@ std::string fileUri(const std::filesystem::path& path, const char* mode) {
     return uri + "?mode=" + mode;
 }
 
-// Text read back from a file edited elsewhere may hold characters outside the code page;
-// they become '?' rather than failing the read. False when one had to.
-bool toCp1251Lossy(std::string_view utf8, std::string& out) {
-    if (text::toCp1251(utf8, out)) {
-        return true;
-    }
-    out.clear();
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        length = std::min(length, utf8.size() - i);
-        auto one = text::toCp1251(utf8.substr(i, length));
-        out += one && one->size() == 1 ? (*one)[0] : '?';
-        i += length;
-    }
-    return false;
-}
-
 // asked twice for every number of every record read: looked up, not multiplied out
 constexpr auto powersOfTen = [] {
     std::array<std::int64_t, 19> p{};
@@ -143,7 +125,7 @@ std::vector<int> sortedOnce(std::span<const int> fields) {
 // ---------------------------------------------------------------- File::Impl
 
 File::Impl::Impl(Connection& c, const FileDeclaration& s, RecordBuffer& b)
-    : connection(c), conn(&c.impl()), declaration(s), buffer(b), schema(s) {
+    : connection(c), conn(&c.impl()), declaration(s), buffer(b), schema(s), codec(schema) {
     conn->files.push_back(this);
     if (schema.valid()) {
         for (int f = 0; f < schema.fieldCount(); ++f) {
@@ -781,31 +763,11 @@ void File::Impl::readRow(sqlite3_stmt* stmt, Row& row, const std::vector<bool>* 
 }
 
 void File::Impl::cellFrom(const RecordBuffer& from, int f, Cell& cell) const {
-    switch (types[static_cast<std::size_t>(f)]) {
-    case StoredType::Integer:
-        cell.number = from.number(f);
-        break;
-    case StoredType::Real:
-        cell.number = from.number(f);
-        cell.real = static_cast<double>(cell.number) / scales[static_cast<std::size_t>(f)];
-        break;
-    case StoredType::Text:
-        cell.text = text::fromCp1251(text::trimRight(from.text(f)));
-        break;
-    }
+    codec.cellFromBuffer(from, f, cell);
 }
 
 void File::Impl::rowFromBuffer(Row& row) const {
-    const int fields = schema.fieldCount();
-    const std::vector<int>& folded = schema.foldedFields();
-    row.cells.resize(static_cast<std::size_t>(fields) + folded.size());
-    for (int f = 0; f < fields; ++f) {
-        cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
-    }
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        row.cells[static_cast<std::size_t>(fields) + i].text =
-            text::foldUtf8(row.cells[static_cast<std::size_t>(folded[i])].text);
-    }
+    codec.rowFromBuffer(buffer, row);
 }
 
 void File::Impl::rowToBuffer(const Row& row) {
@@ -818,7 +780,7 @@ void File::Impl::rowToBuffer(const Row& row) {
         const Cell& cell = row.cells[at];
         const FieldDeclaration& field = declaration.fields[at];
         if (types[at] == StoredType::Text) {
-            const bool whole = toCp1251Lossy(cell.text, converted);
+            const bool whole = text::toCp1251Lossy(cell.text, converted);
             buffer.setText(f, converted);
             if (!whole || text::trimRight(converted).size() > static_cast<std::size_t>(field.size)) {
                 unfit.push_back({f, '"' + cell.text + '"', std::string(buffer.text(f)), 0});
@@ -893,32 +855,7 @@ int File::Impl::bindRow(Statement& stmt, const Row& row) const {
 }
 
 std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
-    std::vector<KeyValue> values;
-    const KeyDeclaration& k = declaration.keys[static_cast<std::size_t>(key)];
-    values.reserve(k.parts.size());
-    for (int p = 0; p < schema.partCount(key); ++p) {
-        const int field = k.parts[static_cast<std::size_t>(p)].field;
-        const Cell& cell = row.cells[static_cast<std::size_t>(field)];
-        KeyValue value;
-        value.type = schema.componentType(key, p);
-        const bool negated = schema.componentNegated(key, p);
-        switch (value.type) {
-        case StoredType::Integer:
-            value.integer = negated ? -cell.number : cell.number;
-            break;
-        case StoredType::Real:
-            value.real = negated ? -cell.real : cell.real;
-            break;
-        case StoredType::Text:
-            value.text =
-                schema.componentFolded(key, p)
-                    ? row.cells[foldedCell(schema.foldedSlot(field))].text
-                    : cell.text;
-            break;
-        }
-        values.push_back(std::move(value));
-    }
-    return values;
+    return codec.keyValues(key, row);
 }
 
 // --- reading
@@ -1373,14 +1310,7 @@ bool File::Impl::ObservedWrite::report(ChangeKind kind, std::int64_t identity, c
 }
 
 void File::Impl::storedFields(const Row* row, std::vector<StoredField>& into) const {
-    if (row == nullptr) {
-        return;
-    }
-    into.reserve(static_cast<std::size_t>(schema.fieldCount()));
-    for (int f = 0; f < schema.fieldCount(); ++f) {
-        const Cell& cell = row->cells[static_cast<std::size_t>(f)];
-        into.push_back(StoredField{cell.number, cell.text});
-    }
+    codec.storedFields(row, into);
 }
 
 bool File::Impl::readStored(std::int64_t rowid, Row& row) {
@@ -1902,17 +1832,7 @@ std::int64_t File::Impl::countBefore(int key, std::span<const StoredField> field
         return 0;
     }
     Row row;
-    const std::vector<int>& folded = schema.foldedFields();
-    row.cells.resize(fields.size() + folded.size());
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        row.cells[f].number = fields[f].number;
-        row.cells[f].real = static_cast<double>(fields[f].number) / scales[f];
-        row.cells[f].text = std::string(fields[f].text);
-    }
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        row.cells[fields.size() + i].text =
-            text::foldUtf8(row.cells[static_cast<std::size_t>(folded[i])].text);
-    }
+    codec.rowFromStored(fields, row);
     Statement stmt(conn->db, schema.countBeforeSql(alias, key));
     if (stmt.prepared() != SQLITE_OK) {
         conn->failSqlite();
@@ -1937,8 +1857,13 @@ std::int64_t File::Impl::countBefore(int key, std::span<const StoredField> field
 // ---------------------------------------------------------------- File
 
 File::File(Connection& connection, const FileDeclaration& declaration, RecordBuffer& buffer)
-    : m_impl(std::make_unique<Impl>(connection, declaration, buffer)) {
-    m_impl->self = this;
+    : m_connection(connection), m_declaration(declaration), m_buffer(buffer) {
+    if (connection.onServer()) {
+        m_server = std::make_unique<ServerFile>(*this, connection.server(), declaration, buffer);
+    } else {
+        m_impl = std::make_unique<Impl>(connection, declaration, buffer);
+        m_impl->self = this;
+    }
 }
 
 File::~File() = default;
@@ -1948,46 +1873,70 @@ File::Impl& File::impl() {
 }
 
 const FileDeclaration& File::declaration() const {
-    return m_impl->declaration;
+    return m_declaration;
 }
 
 RecordBuffer& File::buffer() {
-    return m_impl->buffer;
+    return m_buffer;
 }
 
 Connection& File::connection() {
-    return m_impl->connection;
+    return m_connection;
 }
 
 std::string File::pathName() const {
+    if (m_server) {
+        return m_server->pathName();
+    }
     return m_impl->pathName();
 }
 
 void File::open(int accessMode) {
+    if (m_server) {
+        return m_server->open(accessMode);
+    }
     m_impl->open(accessMode);
 }
 
 void File::close() {
+    if (m_server) {
+        return m_server->close();
+    }
     m_impl->close();
 }
 
 bool File::isOpen() const {
+    if (m_server) {
+        return m_server->isOpen();
+    }
     return m_impl->isOpen;
 }
 
 void File::create() {
+    if (m_server) {
+        return m_server->create();
+    }
     m_impl->create();
 }
 
 void File::buildKeys() {
+    if (m_server) {
+        return m_server->buildKeys();
+    }
     m_impl->buildKeys();
 }
 
 void File::sendCommand(std::string_view command) {
+    if (m_server) {
+        return m_server->sendCommand(command);
+    }
     m_impl->sendCommand(command);
 }
 
 void File::setKeyOrder(int key) {
+    if (m_server) {
+        return key < 0 ? m_server->setKeyValue(key) : m_server->setOrder(key); // a negative number is no key
+    }
     if (key < 0) {
         // Negative numbers are no key; physical order has its own call.
         if (m_impl->ready()) {
@@ -2000,52 +1949,85 @@ void File::setKeyOrder(int key) {
 }
 
 void File::setKeyValue(int key) {
+    if (m_server) {
+        return m_server->setKeyValue(key);
+    }
     m_impl->setKeyValue(key);
     m_impl->noteDamage();
 }
 
 void File::setPhysicalOrder() {
+    if (m_server) {
+        return m_server->setOrder(-1);
+    }
     m_impl->setOrder(-1);
 }
 
 void File::next() {
+    if (m_server) {
+        return m_server->move(Direction::Forward);
+    }
     m_impl->move(Direction::Forward);
     m_impl->noteDamage();
 }
 
 void File::previous() {
+    if (m_server) {
+        return m_server->move(Direction::Backward);
+    }
     m_impl->move(Direction::Backward);
     m_impl->noteDamage();
 }
 
 bool File::eof() {
+    if (m_server) {
+        return m_server->eof();
+    }
     return m_impl->eof();
 }
 
 void File::get(int key) {
+    if (m_server) {
+        return m_server->get(key);
+    }
     m_impl->get(key);
     m_impl->noteDamage();
 }
 
 std::string File::position(int key) const {
+    if (m_server) {
+        return key < 0 ? std::string() : m_server->position(key);
+    }
     return key < 0 ? std::string() : m_impl->position(key);
 }
 
 std::string File::position() const {
+    if (m_server) {
+        return m_server->position(-1);
+    }
     return m_impl->position(-1);
 }
 
 void File::reget(std::string_view position) {
+    if (m_server) {
+        return m_server->reget(position);
+    }
     m_impl->reget(position);
     m_impl->noteDamage();
 }
 
 void File::reset(std::string_view position) {
+    if (m_server) {
+        return m_server->reset(position);
+    }
     m_impl->reset(position);
     m_impl->noteDamage();
 }
 
 void File::add() {
+    if (m_server) {
+        return m_server->add(true);
+    }
     if (m_impl->refusesWrite()) {
         return;
     }
@@ -2054,6 +2036,9 @@ void File::add() {
 }
 
 void File::addUnsaved() {
+    if (m_server) {
+        return m_server->add(false);
+    }
     if (m_impl->refusesWrite()) {
         return;
     }
@@ -2062,14 +2047,23 @@ void File::addUnsaved() {
 }
 
 std::int64_t File::nextNumber(int field, std::int64_t atLeast) {
+    if (m_server) {
+        return m_server->nextNumber(field, atLeast);
+    }
     return m_impl->nextNumber(field, atLeast);
 }
 
 void File::keepNumberTaken(int field, std::int64_t number) {
+    if (m_server) {
+        return m_server->keepNumberTaken(field, number);
+    }
     m_impl->keepNumberTaken(field, number);
 }
 
 std::int64_t File::highest(int field) {
+    if (m_server) {
+        return m_server->highest(field);
+    }
     return m_impl->highest(field);
 }
 
@@ -2078,6 +2072,9 @@ void File::readFields(std::span<const int> fields) {
 }
 
 void File::rewrite() {
+    if (m_server) {
+        return m_server->rewrite({});
+    }
     if (m_impl->refusesWrite()) {
         return;
     }
@@ -2101,6 +2098,9 @@ bool File::Impl::startsPartialRewrite(std::span<const int> fields) {
 }
 
 void File::rewriteFields(std::span<const int> fields) {
+    if (m_server) {
+        return fields.empty() ? m_server->writeNothing() : m_server->rewrite(sortedOnce(fields));
+    }
     if (!m_impl->startsPartialRewrite(fields)) {
         return;
     }
@@ -2129,6 +2129,9 @@ std::int64_t File::identity() const {
 }
 
 void File::erase() {
+    if (m_server) {
+        return m_server->erase();
+    }
     if (m_impl->refusesWrite()) {
         return;
     }
@@ -2137,11 +2140,17 @@ void File::erase() {
 }
 
 void File::watch() {
+    if (m_server) {
+        return m_server->watch();
+    }
     m_impl->watch();
     m_impl->noteDamage();
 }
 
 std::uint64_t File::changeStamp() const {
+    if (m_server) {
+        return m_server->changeStamp();
+    }
     const Impl& impl = *m_impl;
     if (impl.conn == nullptr || !impl.isOpen) {
         return 0;
@@ -2163,22 +2172,34 @@ std::string File::unfitValues() const {
 }
 
 std::int64_t File::records() {
+    if (m_server) {
+        return m_server->records();
+    }
     const std::int64_t count = m_impl->records();
     m_impl->noteDamage();
     return count;
 }
 
 std::int64_t File::countBefore(int key, std::span<const StoredField> fields, std::int64_t identity) {
+    if (m_server) {
+        return m_server->countBefore(key, fields, identity);
+    }
     return m_impl->countBefore(key, fields, identity);
 }
 
 std::int64_t File::sumOverKey(int field, int key) {
+    if (m_server) {
+        return m_server->sumOverKey(field, key);
+    }
     const std::int64_t sum = m_impl->sumOverKey(field, key);
     m_impl->noteDamage();
     return sum;
 }
 
 std::uint32_t File::changeCounter() const {
+    if (m_server) {
+        return m_server->changeCounter();
+    }
     return m_impl->isOpen ? m_impl->changeCounter() : 0;
 }
 

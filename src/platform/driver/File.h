@@ -27,6 +27,7 @@
 namespace fund::driver {
 
 class Connection;
+class ServerFile;
 
 // Access modes in the usual numeric form: read/write 2 plus deny-none 0x40 or deny-write 0x20.
 inline constexpr int ReadWriteDenyNone = 0x42;
@@ -154,10 +155,16 @@ public:
     std::int64_t countBefore(int key, std::span<const StoredField> fields, std::int64_t identity);
 
     struct Impl;
-    Impl& impl(); // for the driver's own sources
+    Impl& impl(); // for the driver's own sources, on the SQLite files only
+    bool onServer() const { return m_server != nullptr; }
+    ServerFile& server() { return *m_server; }
 
 private:
-    std::unique_ptr<Impl> m_impl;
+    Connection& m_connection;
+    const FileDeclaration& m_declaration;
+    RecordBuffer& m_buffer;
+    std::unique_ptr<Impl> m_impl;          // the SQLite file in the working directory
+    std::unique_ptr<ServerFile> m_server;  // or the table on the server
 };
 
 } // namespace fund::driver

@@ -7,8 +7,10 @@
 #include "platform/driver/ConnectionImpl.h"
 #include "platform/driver/File.h"
 #include "platform/driver/Position.h"
+#include "platform/driver/RowCodec.h"
 #include "platform/driver/Schema.h"
 #include "platform/driver/Statement.h"
+#include "platform/driver/StoredRow.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,20 +23,6 @@
 struct sqlite3_file;
 
 namespace fund::driver {
-
-// One stored value; numbers keep the raw REAL too, so a key place built from it is exact.
-struct Cell {
-    std::int64_t number = 0;
-    double real = 0;
-    std::string text; // UTF-8 as stored
-};
-
-// One record as read: the fields in order, then the folded columns.
-struct Row {
-    std::int64_t rowid = 0;
-    std::int64_t revision = 0;
-    std::vector<Cell> cells;
-};
 
 struct File::Impl {
     // a field of the current record whose stored value its layout cannot hold
@@ -213,6 +201,7 @@ struct File::Impl {
     const FileDeclaration& declaration;
     RecordBuffer& buffer;
     Schema schema;
+    RowCodec codec;
     std::vector<StoredType> types;
     std::vector<double> scales;
 

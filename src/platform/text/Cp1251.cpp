@@ -240,4 +240,21 @@ std::size_t utf8Length(std::string_view utf8) {
     return count;
 }
 
+bool toCp1251Lossy(std::string_view utf8, std::string& out) {
+    if (toCp1251(utf8, out)) {
+        return true;
+    }
+    out.clear();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, utf8.size() - i);
+        auto one = toCp1251(utf8.substr(i, length));
+        out += one && one->size() == 1 ? (*one)[0] : '?';
+        i += length;
+    }
+    return false;
+}
+
 } // namespace fund::text

@@ -16,6 +16,10 @@ std::optional<std::string> toCp1251(std::string_view utf8);
 // false, with `out` unspecified, where the optional form is empty.
 bool toCp1251(std::string_view utf8, std::string& out);
 
+// The same for text read back from a file edited elsewhere: characters outside the code
+// page become '?' rather than failing the read. False when one had to.
+bool toCp1251Lossy(std::string_view utf8, std::string& out);
+
 // Windows-1251 to UTF-8; every byte has a meaning, so this cannot fail.
 std::string fromCp1251(std::string_view cp1251);
 // The same into `out`, reusing its storage (a long export converts every text cell).

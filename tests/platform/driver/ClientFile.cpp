@@ -1,5 +1,6 @@
 #include "ClientFile.h"
 
+#include "TestServer.h"
 #include "platform/text/Cp1251.h"
 
 #include <cstdlib>
@@ -83,20 +84,25 @@ TempDir::TempDir() {
         throw std::runtime_error("cannot make a temporary directory");
     }
     m_path = pattern;
+    fund::testing::useTestServer(m_path);
 }
 
 TempDir::~TempDir() {
+    fund::testing::dropTestServer(m_path);
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
 }
 
 ClientStation::ClientStation(const std::filesystem::path& directory, bool create)
     : connection(directory), record(clientDeclaration()), file(connection, clientDeclaration(), record) {
-    if (create && !std::filesystem::exists(file.pathName())) {
+    file.open();
+    if (create && connection.error().code == FileNotFound) {
         file.create();
         if (!connection.error().ok()) {
             throw std::runtime_error("create failed: " + connection.error().text);
         }
+    } else if (connection.error().ok()) {
+        return;
     }
     file.open();
     if (!connection.error().ok()) {

@@ -1,0 +1,74 @@
+#pragma once
+
+// The SQL of one data file as a table of a PostgreSQL schema: the same columns, keys and
+// queries as the SQLite file (see Schema), in the server's dialect. Text compares byte by
+// byte (COLLATE "C"), as in SQLite; every key index ends in the identity, so a page read in
+// key order is one keyset query. Identifiers are checked plain names; values are parameters
+// ($1, $2 ...), never text.
+
+#include "platform/driver/Schema.h"
+
+#include <string>
+#include <vector>
+
+namespace fund::driver {
+
+class ServerSchema {
+public:
+    ServerSchema(const Schema& schema, std::string schemaName);
+
+    const Schema& schema() const { return m_schema; }
+    const std::string& label() const { return m_schema.declaration().label; }
+    std::string table() const; // "fund"."Base"
+
+    // name and type as pg_catalog names them (format_type)
+    std::vector<std::pair<std::string, std::string>> expectedColumns() const;
+    // CREATE TABLE, its keys, the held index and the trigger that tells listeners of changes.
+    std::vector<std::string> createSql() const;
+    std::string createIndexSql(int key) const;
+    std::string dropIndexSql(int key) const;
+    std::vector<std::string> indexNames() const; // the keys' and the held index
+
+    // Every select returns: _id, _rev, the fields in order, the folded columns; ordered ones
+    // only saved records. Start: ($1 limit). From: components, identity bound, limit, the
+    // bound inclusive. By identity: ($1).
+    std::string selectStart(int key, Direction direction) const;
+    std::string selectFrom(int key, Direction direction) const;
+    std::string selectIdentity() const;
+    // Parameters: fields, folded, hold owner. Returns the identity; none on a duplicate key.
+    std::string insertSql() const;
+    // Parameters: fields (with their folded copies), identity [, revision]. Returns _rev.
+    std::string updateSql(const std::vector<int>& fields, bool watched, bool save) const;
+    std::string deleteSql() const;
+    std::string countSql() const;
+    std::string sumSql(int field, int key) const;
+    std::string countBeforeSql(int key) const;
+    std::string highestSql(int field) const;
+    // Parameters: file, field, lowest acceptable. Returns the number.
+    std::string nextNumberSql(int field) const;
+    // Parameters: file, field, number.
+    std::string keepNumberSql() const;
+    std::string heldOwnersSql() const;
+    std::string deleteHeldSql() const;
+    // For rebuilding the folded copies: identity and the folded fields; the update of one row.
+    std::string selectFoldSources() const;
+    std::string updateFoldedSql() const;
+    // The schema-wide objects: the numbers table and the function the triggers call.
+    static std::vector<std::string> schemaObjectsSql(const std::string& schemaName);
+    // The channel LISTEN/NOTIFY use for a schema.
+    static std::string channel(const std::string& schemaName);
+
+private:
+    std::string quotedSchema() const;
+    std::string selectList() const;
+    std::string component(int key, int part) const;
+    std::string condition(int key) const;
+    std::string orderBy(int key, Direction direction) const;
+    std::string fieldName(int field) const;
+    std::string foldedName(int field) const;
+
+    const Schema& m_schema;
+    std::string m_schemaName;
+};
+
+} // namespace fund::driver
