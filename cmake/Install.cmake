@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(FUND_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(FUND_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/housingfund)
 
-install(TARGETS housingfund housingfund-demo housingfund-backup housingfund-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS housingfund housingfund-demo housingfund-backup housingfund-journal housingfund-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # the desktop entry starts the program through it, in the user's working directory
 install(PROGRAMS ${FUND_PACKAGING_DIR}/housingfund-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${FUND_PACKAGING_DIR}/housingfund.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
