@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <libpq-fe.h>
+#include <mutex>
 
 namespace fund::driver {
 namespace {
@@ -25,6 +26,25 @@ std::string trimmedMessage(const char* text) {
 bool sqlState(const pg_result* result, const char* state) {
     const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     return code != nullptr && std::strcmp(code, state) == 0;
+}
+
+// Commits of this program's connections per table ("schema.table"), seen by its other
+// connections at once, before the server's notification arrives.
+std::mutex commitsMutex;
+std::map<std::string, std::uint64_t>& commitsOfThisProgram() {
+    static std::map<std::string, std::uint64_t> commits;
+    return commits;
+}
+
+void noteTableCommit(const std::string& table) {
+    const std::lock_guard lock(commitsMutex);
+    ++commitsOfThisProgram()[table];
+}
+
+std::uint64_t tableCommits(const std::string& table) {
+    const std::lock_guard lock(commitsMutex);
+    const auto it = commitsOfThisProgram().find(table);
+    return it == commitsOfThisProgram().end() ? 0 : it->second;
 }
 
 } // namespace
@@ -103,6 +123,7 @@ void ServerConnection::lost() {
     if (m_inTransaction) {
         // the server has rolled the transaction back
         m_inTransaction = false;
+        m_touched.clear();
         ++generation;
         if (observer != nullptr) {
             const ErrorState kept = error;
@@ -264,6 +285,7 @@ bool ServerConnection::commit() {
         } else {
             failResult(result.get());
         }
+        m_touched.clear();
         if (observer != nullptr) {
             const ErrorState failed = error;
             observer->rolledBack();
@@ -272,11 +294,24 @@ bool ServerConnection::commit() {
         return false;
     }
     noteProcessCommit();
+    for (const std::string& label : m_touched) {
+        noteTableCommit(m_address.schema + "." + label);
+    }
+    m_touched.clear();
     succeed();
     return true;
 }
 
+void ServerConnection::touched(const std::string& label) {
+    if (!m_inTransaction) {
+        noteTableCommit(m_address.schema + "." + label);
+    } else if (std::find(m_touched.begin(), m_touched.end(), label) == m_touched.end()) {
+        m_touched.push_back(label);
+    }
+}
+
 void ServerConnection::rollback() {
+    m_touched.clear();
     if (m_inTransaction) {
         m_inTransaction = false;
         if (m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK) {
@@ -317,7 +352,7 @@ std::uint64_t ServerConnection::changesOf(const std::string& label) {
     if (m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK) {
         takeNotifications();
     }
-    return m_changes[label];
+    return m_changes[label] + tableCommits(m_address.schema + "." + label);
 }
 
 } // namespace fund::driver

@@ -86,9 +86,12 @@ public:
     std::uint64_t generation = 0; // moves with every change made through this connection
     std::vector<ServerFile*> files;
 
-    // How many change notifications for the table `label` arrived, this connection's own
-    // commits included: one look at the socket, no round trip.
+    // A number that moves with every commit to the table `label`: the server's notifications
+    // (one look at the socket, no round trip) and, at once, the commits of this program's own
+    // connections.
     std::uint64_t changesOf(const std::string& label);
+    // A write to `label` through this connection: counted when it commits.
+    void touched(const std::string& label);
 
 private:
     void connect();
@@ -101,6 +104,7 @@ private:
     bool m_inTransaction = false;
     std::map<std::string, std::string> m_prepared;  // sql -> statement name
     std::map<std::string, std::uint64_t> m_changes; // by table
+    std::vector<std::string> m_touched;             // by the open transaction
 };
 
 // The server text for a lock wait that ran out, as SQLite words it.

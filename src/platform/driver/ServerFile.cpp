@@ -540,6 +540,7 @@ void ServerFile::deliver(Row& row) {
 }
 
 void ServerFile::changed() {
+    m_conn->touched(m_declaration.label);
     ++m_conn->generation;
     if (!m_conn->inTransaction()) {
         noteProcessCommit();

@@ -6,7 +6,9 @@
 #include "ChildProcess.h"
 #include "ClientFile.h"
 #include "TestServer.h"
+#include "platform/driver/Position.h"
 #include "platform/driver/ServerAddress.h"
+#include "platform/driver/ServerCopy.h"
 #include "platform/driver/ServerSetup.h"
 
 #include <chrono>
@@ -195,6 +197,62 @@ TEST_F(ServerTest, AWorkstationKilledInTheMiddleOfATransactionLeavesNothingBehin
     EXPECT_EQ(station->file.records(), 1);
     station->add(client(2, "Второй"));
     EXPECT_EQ(station->connection.errorCode(), 0);
+}
+
+std::vector<Client> allClients(ClientStation& station) {
+    std::vector<Client> clients;
+    station.file.setPhysicalOrder();
+    for (station.file.next(); station.connection.errorCode() == 0; station.file.next()) {
+        clients.push_back(take(station.record));
+    }
+    return clients;
+}
+
+TEST_F(ServerTest, FilesCopiedToTheServerAndBackKeepRecordsIdentitiesAndNumbers) {
+    const std::vector<const FileDeclaration*> files = {&clientDeclaration()};
+    const std::filesystem::path plain = dir.path() / "files"; // no fund.ini: SQLite files
+    std::filesystem::create_directory(plain);
+    {
+        ClientStation local(plain);
+        for (std::int64_t n = 1; n <= 5; ++n) {
+            local.add(client(n * 10, "Клиент " + std::to_string(n), 1000 * n, 12, 70000 + n, 1, n, 4550 + n));
+        }
+        local.file.setKeyOrder(NUM_KEY);
+        local.file.previous();
+        local.file.erase(); // identity 5 is used and gone
+        ASSERT_EQ(local.file.nextNumber(NUM), 41);
+    }
+    const ServerAddress address = *serverFor(dir.path());
+    station->add(client(99, "Уже есть"));
+    CopyResult refused = copyToServer(plain, address, files, false);
+    EXPECT_NE(refused.error.find("already holds records"), std::string::npos) << refused.error;
+    EXPECT_EQ(station->file.records(), 1);
+
+    CopyResult copied = copyToServer(plain, address, files, true);
+    ASSERT_TRUE(copied.ok()) << copied.error;
+    EXPECT_EQ(copied.summary, "Client: 4 records\n");
+    ClientStation onServer(dir.path());
+    std::vector<Client> expected;
+    {
+        ClientStation local(plain);
+        expected = allClients(local);
+    }
+    EXPECT_EQ(allClients(onServer), expected);
+    EXPECT_EQ(onServer.file.nextNumber(NUM), 42); // 41 was handed out in the files
+    onServer.add(client(70, "Новый"));
+    const std::string position = onServer.file.position();
+    EXPECT_EQ(Position::decode(position, Schema(clientDeclaration()))->rowid, 6); // not 5 again
+
+    const std::filesystem::path back = dir.path() / "back";
+    std::filesystem::create_directory(back);
+    copied = copyFromServer(address, back, files, false);
+    ASSERT_TRUE(copied.ok()) << copied.error;
+    ClientStation local(back, false);
+    EXPECT_EQ(allClients(local), allClients(onServer));
+    local.add(client(80, "Ещё"));
+    EXPECT_EQ(Position::decode(local.file.position(), Schema(clientDeclaration()))->rowid, 7);
+    EXPECT_NE(copyFromServer(address, back, files, false).error.find("already holds records"),
+              std::string::npos);
 }
 
 TEST_F(ServerTest, AMissingSchemaIsNamedInTheMessage) {
