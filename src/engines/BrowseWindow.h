@@ -80,8 +80,11 @@ public:
     // CallResponse (1 Completed with the picked record in the buffer, 2 Cancelled).
     static int runModal(store::ThreadState& state, BrowseWindowDeclaration declaration,
                         QWidget* parent = nullptr);
-    // How often a list looks whether its file changed elsewhere.
+    // How often a list looks whether its file changed elsewhere; on a database server the
+    // look costs no round trip (the server's notifications wait on the socket), so it looks
+    // often enough to show another workstation's change within half a second.
     static constexpr int changeWatchMs = 700;
+    static constexpr int serverChangeWatchMs = 200;
 
     BrowseEngine& engine();
     ui::ListBox* listBox() const { return m_list; }

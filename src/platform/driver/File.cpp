@@ -2068,6 +2068,9 @@ std::int64_t File::highest(int field) {
 }
 
 void File::readFields(std::span<const int> fields) {
+    if (m_server) {
+        return m_server->readFields(fields);
+    }
     m_impl->setReadFields(fields);
 }
 
@@ -2109,6 +2112,9 @@ void File::rewriteFields(std::span<const int> fields) {
 }
 
 void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields) {
+    if (m_server) {
+        return fields.empty() ? m_server->writeNothing() : m_server->rewriteFieldsOf(identity, sortedOnce(fields));
+    }
     if (!m_impl->startsPartialRewrite(fields)) {
         return;
     }
@@ -2125,6 +2131,9 @@ void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields, c
 }
 
 std::int64_t File::identity() const {
+    if (m_server) {
+        return m_server->identity();
+    }
     return m_impl->hasCurrent ? m_impl->current.rowid : 0;
 }
 

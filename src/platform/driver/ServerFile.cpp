@@ -532,11 +532,47 @@ void ServerFile::dropBatch() {
     m_sequential = false;
 }
 
+bool ServerFile::fills(int field) const {
+    if (m_readFields.empty() ||
+        std::find(m_readFields.begin(), m_readFields.end(), field) != m_readFields.end()) {
+        return true;
+    }
+    if (m_order < 0) {
+        return false;
+    }
+    const auto& parts = m_declaration.keys[static_cast<std::size_t>(m_order)].parts;
+    return std::any_of(parts.begin(), parts.end(),
+                       [field](const KeyPart& part) { return part.field == field; });
+}
+
 void ServerFile::deliver(Row& row) {
     std::swap(m_current, row);
     m_hasCurrent = true;
     m_anchorIsCurrent = true;
-    m_codec.rowToBuffer(m_current, m_buffer, m_converted);
+    if (m_readFields.empty()) {
+        m_codec.rowToBuffer(m_current, m_buffer, m_converted);
+        return;
+    }
+    // the rows come whole from the server; only the fields asked for reach the buffer
+    for (int f = 0; f < m_schema.fieldCount(); ++f) {
+        if (!fills(f)) {
+            continue;
+        }
+        const Cell& cell = m_current.cells[static_cast<std::size_t>(f)];
+        if (m_codec.type(f) == StoredType::Text) {
+            text::toCp1251Lossy(cell.text, m_converted);
+            m_buffer.setText(f, m_converted);
+        } else {
+            m_buffer.setNumber(f, cell.number);
+        }
+    }
+}
+
+void ServerFile::readFields(std::span<const int> fields) {
+    m_readFields.assign(fields.begin(), fields.end());
+    if (m_conn != nullptr) {
+        m_conn->succeed();
+    }
 }
 
 void ServerFile::changed() {
@@ -669,6 +705,13 @@ void ServerFile::get(int key) {
 std::string ServerFile::position(int key) const {
     if (!m_hasCurrent || key >= m_schema.keyCount()) {
         return {};
+    }
+    if (key >= 0 && !m_readFields.empty()) {
+        for (const KeyPart& part : m_declaration.keys[static_cast<std::size_t>(key)].parts) {
+            if (!fills(part.field)) {
+                return {};
+            }
+        }
     }
     Position position;
     position.key = key;
@@ -817,9 +860,13 @@ void ServerFile::rewrite(const std::vector<int>& fields) {
             return;
         }
     }
+    const bool whole = fields.empty();
+    if (whole && !m_readFields.empty()) {
+        m_conn->failDriver(21, "the record was read in part");
+        return;
+    }
     const bool guarded = m_watched;
     m_watched = false;
-    const bool whole = fields.empty();
     std::vector<int> written = fields;
     Row row;
     if (whole) {
@@ -903,6 +950,81 @@ void ServerFile::rewrite(const std::vector<int>& fields) {
     }
     changed();
     m_anchorIsCurrent = true;
+    m_conn->succeed();
+}
+
+void ServerFile::rewriteFieldsOf(std::int64_t identity, const std::vector<int>& fields) {
+    if (!ready() || m_conn->injected(Operation::Rewrite)) {
+        return;
+    }
+    for (int f : fields) {
+        if (f < 0 || f >= m_schema.fieldCount()) {
+            m_conn->failDriver(25, "no such field");
+            return;
+        }
+    }
+    Row row;
+    row.cells.resize(static_cast<std::size_t>(m_schema.fieldCount()) + m_schema.foldedFields().size());
+    for (int f : fields) {
+        m_codec.cellFromBuffer(m_buffer, f, row.cells[static_cast<std::size_t>(f)]);
+        m_codec.refold(f, row);
+    }
+    ObservedWrite write(*this);
+    if (!write.begun()) {
+        return;
+    }
+    Row before;
+    if (write.observed()) {
+        bool found = false;
+        if (!readByIdentity(identity, before, found)) {
+            return;
+        }
+        if (!found) {
+            m_conn->fail(RecordNotFound);
+            return;
+        }
+    }
+    std::vector<std::string> parameters = rowParameters(row, fields);
+    parameters.push_back(number(identity));
+    const bool protect =
+        m_conn->inTransaction() && std::any_of(m_declaration.keys.begin(), m_declaration.keys.end(),
+                                               [](const KeyDeclaration& k) { return k.unique; });
+    if (protect && !m_conn->savepoint()) {
+        return;
+    }
+    ServerResult result = m_conn->run(m_sql.updateSql(fields, false, false), parameters);
+    if (protect) {
+        m_conn->releaseSavepoint(result != nullptr);
+    }
+    if (!result) {
+        return;
+    }
+    if (PQntuples(result.get()) == 0) {
+        m_conn->fail(RecordNotFound);
+        return;
+    }
+    const std::int64_t revision = integerAt(result.get(), 0, 0);
+    auto take = [&](Row& into) {
+        for (int f : fields) {
+            into.cells[static_cast<std::size_t>(f)] = row.cells[static_cast<std::size_t>(f)];
+            if (const int slot = m_schema.foldedSlot(f); slot >= 0) {
+                const auto at = static_cast<std::size_t>(m_schema.fieldCount() + slot);
+                into.cells[at] = row.cells[at];
+            }
+        }
+    };
+    if (write.observed()) {
+        Row after = before;
+        take(after);
+        if (!write.report(ChangeKind::Rewritten, identity, &before, &after)) {
+            return;
+        }
+    }
+    if (m_hasCurrent && m_current.rowid == identity) {
+        take(m_current);
+        m_current.revision = revision;
+    }
+    changed();
     m_conn->succeed();
 }
 

@@ -48,6 +48,9 @@ public:
     void reset(std::string_view text);
     void add(bool saved);
     void rewrite(const std::vector<int>& fields); // empty: the whole record
+    void rewriteFieldsOf(std::int64_t identity, const std::vector<int>& fields);
+    void readFields(std::span<const int> fields);
+    std::int64_t identity() const { return m_hasCurrent ? m_current.rowid : 0; }
     void erase();
     void writeNothing(); // a rewrite of no fields: fine on an open file
     void watch();
@@ -103,6 +106,8 @@ private:
     bool batchUsable(Direction direction);
     void dropBatch();
     void deliver(Row& row);
+    // Whether a record read in the current order fills `field` of the buffer (readFields).
+    bool fills(int field) const;
     void changed();
 
     File& m_self;
@@ -115,6 +120,7 @@ private:
 
     bool m_open = false;
     bool m_quickScan = false;
+    std::vector<int> m_readFields; // empty: every field
     std::size_t m_readAheadHint = 1;
 
     int m_order = -1;
