@@ -56,7 +56,7 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
     }
     // other windows' and workstations' changes show by themselves, not while the window waits
     auto* watch = new QTimer(&m_list);
-    watch->setInterval(m_state.connection().onServer() ? BrowseWindow::serverChangeWatchMs : BrowseWindow::changeWatchMs);
+    watch->setInterval(BrowseWindow::changeWatchMs);
     QObject::connect(watch, &QTimer::timeout, m_alive.get(), [this] {
         if (m_opened && !ui::WindowModal::blocked(ui::WindowModal::ownerOf(&m_window))) {
             const ui::MessageOwnerScope owner(&m_window);
