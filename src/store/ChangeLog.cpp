@@ -283,9 +283,11 @@ void ChangeLog::fillCommon(Zhurnal& entry) const {
                   now.millisecond);
     entry.VREMYA.setBytes(time);
     static const std::string host = platform::hostName();
-    static const std::string user = platform::userName();
+    static const std::string account = platform::userName();
+    // on a server the operator is the role the server checked, whoever runs the program
+    const std::string role = m_state.connection().serverRole();
     setText(entry.HOST, host);
-    setText(entry.OPERATOR, user);
+    setText(entry.OPERATOR, role.empty() ? account : role);
     setText(entry.ACTOR, actor());
 }
 

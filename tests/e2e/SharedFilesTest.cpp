@@ -489,17 +489,11 @@ TEST_F(SharedFiles, ClosingTheFrameAsksThenEndsABoxBeforeTheFormsAndTheirAddedCl
 
 // Client rows in the file, saved or held by an open form, counted behind the program's back.
 int clientRows(const std::filesystem::path& dir) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((dir / "BASE.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    int rows = -1;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Base", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        rows = sqlite3_column_int(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
+    store::ThreadState reader(dir);
+    const FileId base[] = {FileId::Base};
+    store::ProcedureFiles files(reader, base);
+    const auto rows = reader.file(FileId::Base).records();
+    return reader.error().ok() ? static_cast<int>(rows) : -1;
 }
 
 // The program the test below kills: a new client's form open, a surname typed, never saved.

@@ -2,6 +2,7 @@
 
 #include "BookingFixture.h"
 #include "JournalFixture.h"
+#include "TestServer.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
 #include "platform/system/Workstation.h"
@@ -229,6 +230,21 @@ TEST(ChangeLogOperator, IsTheAccountEvenWhenTheEnvironmentNamesAnother) {
     } else {
         ::unsetenv("USER");
     }
+}
+
+// On a server the operator is the role the server let in (the test server's URL names it),
+// whatever account runs the program; on the files it is that account.
+TEST_F(ChangeLog, TheOperatorIsTheServersRoleOnAServerAndTheAccountOnTheFiles) {
+    add(client(1, 100, twoRoomsCentre));
+    const auto log = entries();
+    ASSERT_FALSE(log.empty());
+    std::string expected = platform::userName();
+    if (testsOnServer()) {
+        const std::string url = std::getenv("FUND_TEST_DATABASE");
+        const auto from = url.find("//") + 2;
+        expected = url.substr(from, url.find('@') - from);
+    }
+    EXPECT_EQ(log.back().operatorName, expected);
 }
 
 TEST_F(ChangeLog, AChangeThatIsRolledBackLeavesNoEntry) {

@@ -28,7 +28,7 @@ std::vector<Entry> entriesIn(const std::filesystem::path& directory) {
         out.push_back({z.NOMER.units(), z.ACTOR.utf8(), z.FILE.utf8(), z.ACTION.utf8(),
                        static_cast<int>(z.NUM.units()), static_cast<int>(z.NUM2.units()),
                        static_cast<int>(z.N.units()), z.POZ1.units(), z.POZ2.units(),
-                       store::decodeChanges(z.IZMEN.utf8())});
+                       store::decodeChanges(z.IZMEN.utf8()), z.OPERATOR.utf8()});
     }
     return out;
 }

@@ -22,6 +22,7 @@ struct Entry {
     std::int64_t placeBefore = 0;
     std::int64_t placeAfter = 0;
     std::vector<store::FieldChange> changes;
+    std::string operatorName;
 
     // The change of one field; empty label when the entry has none for it.
     store::FieldChange change(const std::string& label) const;

@@ -181,6 +181,10 @@ bool Connection::inTransaction() const {
     return m_server ? m_server->inTransaction() : sqlite3_get_autocommit(m_impl->db) == 0;
 }
 
+std::string Connection::serverRole() const {
+    return m_server ? m_server->role() : std::string();
+}
+
 void Connection::setObserver(ChangeObserver* observer) {
     (m_server ? m_server->observer : m_impl->observer) = observer;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 struct sqlite3;
 
@@ -54,6 +55,9 @@ public:
     struct Impl;
     Impl& impl(); // the SQLite connection
     bool onServer() const { return m_server != nullptr; }
+    // The database role the server knows this connection by; empty on the SQLite files or
+    // while the server cannot be reached.
+    std::string serverRole() const;
     ServerConnection& server() { return *m_server; }
 
 private:

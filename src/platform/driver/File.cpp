@@ -2170,7 +2170,7 @@ std::uint64_t File::changeStamp() const {
 
 std::string File::unfitValues() const {
     std::string out;
-    if (!m_impl->hasCurrent) {
+    if (m_server || !m_impl->hasCurrent) {
         return out;
     }
     for (const Impl::Unfit& u : m_impl->unfit) {

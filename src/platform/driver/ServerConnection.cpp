@@ -99,6 +99,11 @@ void ServerConnection::connect() {
     succeed();
 }
 
+std::string ServerConnection::role() const {
+    const char* user = m_conn != nullptr ? PQuser(m_conn) : nullptr;
+    return user != nullptr ? user : "";
+}
+
 bool ServerConnection::connected() {
     if (!m_address.problem.empty()) {
         failDriver(0, m_address.problem);

@@ -44,6 +44,7 @@ public:
     const std::filesystem::path& directory() const { return m_directory; }
     const ServerAddress& address() const { return m_address; }
     const std::string& schemaName() const { return m_address.schema; }
+    std::string role() const; // empty while not connected
 
     // --- errors of the last call
     ErrorState error;
