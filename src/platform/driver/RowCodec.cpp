@@ -73,8 +73,7 @@ std::vector<KeyValue> RowCodec::keyValues(int key, const Row& row) const {
         case StoredType::Text:
             value.text =
                 m_schema.componentFolded(key, p)
-                    ? row.cells[static_cast<std::size_t>(m_schema.fieldCount() + m_schema.foldedSlot(field))]
-                          .text
+                    ? row.cells[foldedCell(m_schema.foldedSlot(field))].text
                     : cell.text;
             break;
         }
@@ -110,7 +109,7 @@ void RowCodec::rowFromStored(std::span<const StoredField> fields, Row& row) cons
 
 void RowCodec::refold(int field, Row& row) const {
     if (const int slot = m_schema.foldedSlot(field); slot >= 0) {
-        row.cells[static_cast<std::size_t>(m_schema.fieldCount() + slot)].text =
+        row.cells[foldedCell(slot)].text =
             text::foldUtf8(row.cells[static_cast<std::size_t>(field)].text);
     }
 }

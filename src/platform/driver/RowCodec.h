@@ -21,6 +21,10 @@ public:
 
     StoredType type(int field) const { return m_types[static_cast<std::size_t>(field)]; }
     double scale(int field) const { return m_scales[static_cast<std::size_t>(field)]; }
+    // Where a row keeps the folded copy of slot `slot` (Schema::foldedSlot): after the fields.
+    std::size_t foldedCell(int slot) const {
+        return static_cast<std::size_t>(m_schema.fieldCount()) + static_cast<std::size_t>(slot);
+    }
 
     void cellFromBuffer(const RecordBuffer& buffer, int field, Cell& cell) const;
     // Every field and the folded copies.

@@ -219,7 +219,9 @@ CopyResult copyToServer(const std::filesystem::path& directory, const ServerAddr
             return fail(declaration->label + " on the server already holds records: nothing was copied "
                                              "(copy over them with --replace)");
         }
-        if (!target.exec("LOCK TABLE " + table + " IN EXCLUSIVE MODE; TRUNCATE " + table) ||
+        std::string empty = "LOCK TABLE ";
+        empty.append(table).append(" IN EXCLUSIVE MODE; TRUNCATE ").append(table);
+        if (!target.exec(empty) ||
             !target.run("DELETE FROM " + Schema::quote(address.schema) + ".\"_numbers\" WHERE \"file\" = $1",
                         names)) {
             return fail(serverProblem(target));
@@ -330,8 +332,9 @@ CopyResult copyFromServer(const ServerAddress& address, const std::filesystem::p
         if (!rows) {
             return fail(serverProblem(source));
         }
-        if (connection.impl().exec("DELETE FROM " + table + "; DELETE FROM " + alias + ".\"_numbers\"") !=
-            SQLITE_OK) {
+        std::string empty = "DELETE FROM ";
+        empty.append(table).append("; DELETE FROM ").append(alias).append(".\"_numbers\"");
+        if (connection.impl().exec(empty) != SQLITE_OK) {
             return fail(sqlite3_errmsg(db));
         }
         const std::vector<std::string> columns = columnsOf(schema);
@@ -345,8 +348,10 @@ CopyResult copyFromServer(const ServerAddress& address, const std::filesystem::p
                             : type == "REAL" ? StoredType::Real
                                              : StoredType::Integer);
         }
-        Statement insert(db, "INSERT INTO " + table + " (" + columnList(schema) + ") VALUES (" +
-                                 placeholders + ")");
+        std::string insertSql = "INSERT INTO ";
+        insertSql.append(table).append(" (").append(columnList(schema)).append(") VALUES (");
+        insertSql.append(placeholders).append(")");
+        Statement insert(db, insertSql);
         for (int r = 0; r < PQntuples(rows.get()); ++r) {
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 const char* value = PQgetvalue(rows.get(), r, static_cast<int>(c));
@@ -379,10 +384,10 @@ CopyResult copyFromServer(const ServerAddress& address, const std::filesystem::p
             raise.bind(1, last);
             raise.bind(2, std::string_view(declaration.label));
             raise.step();
-            Statement add(db, "INSERT INTO " + alias +
-                                  ".sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
-                                  "(SELECT 1 FROM " +
-                                  alias + ".sqlite_sequence WHERE name = ?)");
+            std::string addSql = "INSERT INTO ";
+            addSql.append(alias).append(".sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM ");
+            addSql.append(alias).append(".sqlite_sequence WHERE name = ?)");
+            Statement add(db, addSql);
             add.bind(1, std::string_view(declaration.label));
             add.bind(2, last);
             add.bind(3, std::string_view(declaration.label));
@@ -404,8 +409,9 @@ CopyResult copyFromServer(const ServerAddress& address, const std::filesystem::p
         const std::string copied = sums.step() == SQLITE_ROW ? joined(sums.handle()) : std::string();
         const std::string original = serverChecksum(source, schema, sql.table());
         if (copied != original) {
-            return fail(declaration.label + ": the copy does not add up (" + copied + "against " + original +
-                        "): nothing was copied");
+            std::string problem = declaration.label;
+            problem.append(": the copy does not add up (").append(copied).append("against ").append(original);
+            return fail(problem.append("): nothing was copied"));
         }
         result.summary += declaration.label + ": " + std::to_string(PQntuples(rows.get())) + " records\n";
     }

@@ -142,7 +142,7 @@ std::vector<std::string> ServerFile::rowParameters(const Row& row, const std::ve
     for (int f : m_schema.foldedFields()) {
         if (std::find(fields.begin(), fields.end(), f) != fields.end()) {
             values.push_back(
-                row.cells[static_cast<std::size_t>(m_schema.fieldCount() + m_schema.foldedSlot(f))].text);
+                row.cells[m_codec.foldedCell(m_schema.foldedSlot(f))].text);
         }
     }
     return values;
@@ -216,6 +216,7 @@ int ServerFile::validate() {
         return FileNotFound;
     }
     std::vector<std::pair<std::string, std::string>> present;
+    present.reserve(static_cast<std::size_t>(PQntuples(columns.get())));
     for (int r = 0; r < PQntuples(columns.get()); ++r) {
         present.emplace_back(upper(PQgetvalue(columns.get(), r, 0)), PQgetvalue(columns.get(), r, 1));
     }
@@ -232,6 +233,7 @@ int ServerFile::validate() {
         return -1;
     }
     std::vector<std::string> have;
+    have.reserve(static_cast<std::size_t>(PQntuples(indexes.get())));
     for (int r = 0; r < PQntuples(indexes.get()); ++r) {
         have.push_back(upper(PQgetvalue(indexes.get(), r, 0)));
     }
@@ -678,6 +680,7 @@ void ServerFile::get(int key) {
     m_codec.rowFromBuffer(m_buffer, row);
     const std::vector<KeyValue> values = m_codec.keyValues(key, row);
     std::vector<std::string> parameters;
+    parameters.reserve(values.size() + 1);
     for (const KeyValue& value : values) {
         parameters.push_back(parameter(value));
     }
@@ -933,7 +936,7 @@ void ServerFile::rewrite(const std::vector<int>& fields) {
         for (int f : fields) {
             m_current.cells[static_cast<std::size_t>(f)] = row.cells[static_cast<std::size_t>(f)];
             if (const int slot = m_schema.foldedSlot(f); slot >= 0) {
-                const auto at = static_cast<std::size_t>(m_schema.fieldCount() + slot);
+                const std::size_t at = m_codec.foldedCell(slot);
                 m_current.cells[at] = row.cells[at];
             }
         }
@@ -1008,7 +1011,7 @@ void ServerFile::rewriteFieldsOf(std::int64_t identity, const std::vector<int>& 
         for (int f : fields) {
             into.cells[static_cast<std::size_t>(f)] = row.cells[static_cast<std::size_t>(f)];
             if (const int slot = m_schema.foldedSlot(f); slot >= 0) {
-                const auto at = static_cast<std::size_t>(m_schema.fieldCount() + slot);
+                const std::size_t at = m_codec.foldedCell(slot);
                 into.cells[at] = row.cells[at];
             }
         }

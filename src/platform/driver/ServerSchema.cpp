@@ -85,6 +85,7 @@ std::vector<std::string> ServerSchema::createSql() const {
 
 std::vector<std::string> ServerSchema::indexNames() const {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(m_schema.keyCount()) + 1);
     for (int key = 0; key < m_schema.keyCount(); ++key) {
         names.push_back(m_schema.indexName(key));
     }

@@ -13,6 +13,13 @@ std::string problemOf(const ServerConnection& connection) {
     return connection.error.driverText.empty() ? connection.error.text : connection.error.driverText;
 }
 
+// The failure's text, the transaction rolled back.
+std::string rolledBack(ServerConnection& connection) {
+    std::string problem = problemOf(connection);
+    connection.exec("ROLLBACK");
+    return problem;
+}
+
 bool tableExists(ServerConnection& connection, const std::string& schema, const std::string& table) {
     const std::string names[] = {schema, table};
     ServerResult found =
@@ -57,9 +64,7 @@ std::string setUpServer(const ServerAddress& address, std::span<const FileDeclar
             create += (create.empty() ? "" : "; ") + step;
         }
         if (!connection.exec(create)) {
-            const std::string problem = problemOf(connection);
-            connection.exec("ROLLBACK");
-            return problem;
+            return rolledBack(connection);
         }
     }
     if (!role.empty()) {
@@ -67,9 +72,7 @@ std::string setUpServer(const ServerAddress& address, std::span<const FileDeclar
         const std::string names[] = {role};
         ServerResult found = connection.run("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1", names);
         if (!found) {
-            const std::string problem = problemOf(connection);
-            connection.exec("ROLLBACK");
-            return problem;
+            return rolledBack(connection);
         }
         std::string grants = PQntuples(found.get()) == 0 ? "CREATE ROLE " + r + " NOLOGIN; " : "";
         // records yes, structure no: the tables stay the owner's
@@ -78,9 +81,7 @@ std::string setUpServer(const ServerAddress& address, std::span<const FileDeclar
                   "; GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA " + schema + " TO " + r +
                   "; REVOKE CREATE ON SCHEMA " + schema + " FROM PUBLIC";
         if (!connection.exec(grants)) {
-            const std::string problem = problemOf(connection);
-            connection.exec("ROLLBACK");
-            return problem;
+            return rolledBack(connection);
         }
     }
     if (!connection.exec("COMMIT")) {
