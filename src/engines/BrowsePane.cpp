@@ -2,6 +2,7 @@
 
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
+#include "engines/ChangeWake.h"
 #include "engines/ListSaving.h"
 #include "engines/PageModel.h"
 #include "platform/ui/KeyCode.h"
@@ -55,13 +56,23 @@ BrowsePane::BrowsePane(store::ThreadState& state, BrowseDefinition definition, u
         QObject::connect(&m_sheet, &ui::Sheet::selected, m_alive.get(), sheetEvent);
     }
     // other windows' and workstations' changes show by themselves, not while the window waits
-    auto* watch = new QTimer(&m_list);
-    watch->setInterval(BrowseWindow::changeWatchMs);
-    QObject::connect(watch, &QTimer::timeout, m_alive.get(), [this] {
+    const auto lookForChanges = [this] {
         if (m_opened && !ui::WindowModal::blocked(ui::WindowModal::ownerOf(&m_window))) {
             const ui::MessageOwnerScope owner(&m_window);
             m_engine->checkForChanges();
         }
+    };
+    m_wake = ChangeWake::of(state.connection());
+    if (m_wake) {
+        QObject::connect(m_wake.get(), &ChangeWake::changed, m_alive.get(), lookForChanges);
+    }
+    auto* watch = new QTimer(&m_list);
+    watch->setInterval(m_wake ? BrowseWindow::serverChangeWatchMs : BrowseWindow::changeWatchMs);
+    QObject::connect(watch, &QTimer::timeout, m_alive.get(), [this, lookForChanges] {
+        if (m_wake) {
+            m_wake->follow();
+        }
+        lookForChanges();
     });
     watch->start();
     for (const auto& [which, pushButton] : m_buttons) {

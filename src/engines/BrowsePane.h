@@ -30,6 +30,7 @@ class Sheet;
 namespace fund::engines {
 
 class BrowseEngine;
+class ChangeWake;
 class PageModel;
 
 // Where the list is: the whole of a list window, or a part of another window.
@@ -100,6 +101,7 @@ private:
     // The context of every connection to the window's widgets: a form may drop its pane
     // before the widgets go, and then nothing reaches the pane any more.
     std::unique_ptr<QObject> m_alive = std::make_unique<QObject>();
+    std::shared_ptr<ChangeWake> m_wake; // on a server
 };
 
 } // namespace fund::engines

@@ -84,7 +84,9 @@ public:
     // look costs no round trip (the server's notifications wait on the socket), so it looks
     // often enough to show another workstation's change within half a second.
     static constexpr int changeWatchMs = 700;
-    static constexpr int serverChangeWatchMs = 200;
+    // On a server the server's word wakes the lists (ChangeWake); the watch only catches what
+    // it cannot: a list held up by a modal window when it came, a connection made again.
+    static constexpr int serverChangeWatchMs = 2000;
 
     BrowseEngine& engine();
     ui::ListBox* listBox() const { return m_list; }

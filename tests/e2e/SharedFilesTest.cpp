@@ -5,6 +5,7 @@
 #include "Operator.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
+#include "TestServer.h"
 #include "engines/BrowseEngine.h"
 #include "engines/BrowseWindow.h"
 #include "engines/FormEngine.h"
@@ -357,6 +358,36 @@ TEST_F(SharedFiles, TwoProgramsSeeEachOthersChangesAndCatchAConflictingSave) {
     EXPECT_EQ(readFile(controlFile(dir.path(), "result")), "Record Was Not Updated\nБыкова-Первая\n");
     EXPECT_EQ(clientOnDisk(dir.path(), 2), (std::pair<std::string, std::string>{"Быкова-Первая", "Иван"}));
     EXPECT_EQ(clientOnDisk(dir.path(), 1).first, "Орлов-Второй");
+}
+
+// On a server the server's word brings another connection's commit into an open list within
+// half a second, each time, long before the list's own watch would; the highlight stays.
+TEST_F(SharedFiles, OnAServerAnotherConnectionsChangeShowsWithinHalfASecond) {
+    if (!fund::testing::testsOnServer()) {
+        GTEST_SKIP() << "on the files the list's watch shows changes";
+    }
+    BrowseWindow* list = openClientList();
+    ASSERT_NE(list, nullptr);
+    highlightClient(list, 3);
+    const auto firstRow = [list] {
+        return list->listBox()->cellText(1, SurnameColumn).trimmed().toStdString();
+    };
+    store::ThreadState other(dir.path());
+    store::ProcedureFiles files(other, store::allFiles);
+    for (int round = 1; round <= 3; ++round) {
+        const std::string surname = "Орлов-" + std::to_string(round);
+        other.BAS.NUM = numbers::Decimal(1);
+        other.file(FileId::Base).get(store::Base::NUM_KEY);
+        ASSERT_TRUE(other.error().ok());
+        ASSERT_TRUE(other.BAS.NOM.setUtf8(surname));
+        other.file(FileId::Base).rewrite();
+        ASSERT_TRUE(other.error().ok());
+        const auto written = std::chrono::steady_clock::now();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstRow() == surname; }, 3000)) << firstRow();
+        EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(500)) << "round " << round;
+        EXPECT_EQ(e2e::highlighted(list), "3");
+        QTest::qWait(300 * round); // the next commit at another moment of the list's watch
+    }
 }
 
 TEST_F(SharedFiles, AFormHoldsOnlyItsOwnListWhileTheFrameAndAnotherListWithItsFormGoOn) {

@@ -181,6 +181,20 @@ bool Connection::inTransaction() const {
     return m_server ? m_server->inTransaction() : sqlite3_get_autocommit(m_impl->db) == 0;
 }
 
+int Connection::changeSocket() const {
+    return m_server ? m_server->socket() : -1;
+}
+
+bool Connection::takeChanges() {
+    return m_server && m_server->takeChanges();
+}
+
+void Connection::setChangeWake(std::function<void()> wake) {
+    if (m_server) {
+        m_server->wakeUp = std::move(wake);
+    }
+}
+
 std::string Connection::serverRole() const {
     return m_server ? m_server->role() : std::string();
 }

@@ -7,6 +7,7 @@
 #include "platform/driver/Errors.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,6 +48,17 @@ public:
     // The observer outlives the connection's use of it.
     void setObserver(ChangeObserver* observer);
     ChangeObserver* observer() const;
+
+    // --- other connections' commits on a server, as the server tells of them
+    // The socket the server's word arrives on, for an event loop to watch; -1 on the SQLite
+    // files or while not connected (a connection made again has another one).
+    int changeSocket() const;
+    // Takes in, without waiting, what arrived on changeSocket(); true when it told of another
+    // connection's commit (the files' change counters have moved).
+    bool takeChanges();
+    // Called when such word came in with the reply to another call, which the socket then no
+    // longer shows; it must not call the driver (post instead). Empty for none.
+    void setChangeWake(std::function<void()> wake);
 
     // The state after the last call on this connection or any of its files.
     const ErrorState& error() const;

@@ -203,6 +203,7 @@ ServerResult ServerConnection::run(const std::string& sql, std::span<const std::
     }
     ServerResult result(PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(values.size()),
                                        values.data(), nullptr, nullptr, 0));
+    notificationsWithReply();
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         failResult(result.get());
@@ -216,6 +217,7 @@ bool ServerConnection::exec(const std::string& sql) {
         return false;
     }
     ServerResult result(PQexec(m_conn, sql.c_str()));
+    notificationsWithReply();
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         failResult(result.get());
@@ -341,22 +343,40 @@ void ServerConnection::releaseSavepoint(bool keep) {
     error = kept;
 }
 
-void ServerConnection::takeNotifications() {
-    if (m_conn == nullptr) {
-        return;
-    }
-    PQconsumeInput(m_conn);
+int ServerConnection::takeNotifications() {
+    int others = 0;
+    const int own = PQbackendPID(m_conn);
     while (PGnotify* note = PQnotifies(m_conn)) {
-        ++m_changes[note->extra != nullptr ? note->extra : ""];
+        // this connection's own commits are counted as they commit
+        if (note->be_pid != own) {
+            ++m_changes[note->extra != nullptr ? note->extra : ""];
+            ++others;
+        }
         PQfreemem(note);
     }
+    return others;
+}
+
+void ServerConnection::notificationsWithReply() {
+    if (m_conn != nullptr && takeNotifications() > 0 && wakeUp) {
+        wakeUp();
+    }
+}
+
+int ServerConnection::socket() const {
+    return m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK ? PQsocket(m_conn) : -1;
+}
+
+bool ServerConnection::takeChanges() {
+    if (m_conn == nullptr || PQstatus(m_conn) != CONNECTION_OK || PQconsumeInput(m_conn) == 0) {
+        return false; // a lost connection shows at the next action
+    }
+    return takeNotifications() > 0;
 }
 
 std::uint64_t ServerConnection::changesOf(const std::string& label) {
     // a lost connection shows at the next action, not at every look of a list
-    if (m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK) {
-        takeNotifications();
-    }
+    (void)takeChanges();
     return m_changes[label] + tableCommits(m_address.schema + "." + label);
 }
 

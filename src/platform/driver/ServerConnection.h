@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,11 +94,20 @@ public:
     std::uint64_t changesOf(const std::string& label);
     // A write to `label` through this connection: counted when it commits.
     void touched(const std::string& label);
+    // The socket notifications arrive on; -1 while not connected.
+    int socket() const;
+    // What has arrived on socket(), without waiting; true when another connection committed.
+    bool takeChanges();
+    // Called when another connection's notification came in with a reply to a call.
+    std::function<void()> wakeUp;
 
 private:
     void connect();
     void lost();
-    void takeNotifications();
+    // Counts the notifications libpq holds by table; how many came from other connections.
+    int takeNotifications();
+    // After a reply: wakes the lists when it brought other connections' word.
+    void notificationsWithReply();
 
     std::filesystem::path m_directory;
     ServerAddress m_address;
