@@ -2123,6 +2123,9 @@ void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields) {
 }
 
 void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields, const RecordBuffer& asRead) {
+    if (m_server) {
+        return rewriteFieldsOf(identity, fields); // the record as read only spares the SQLite files a read
+    }
     if (!m_impl->startsPartialRewrite(fields)) {
         return;
     }
