@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 namespace fund::chains {
@@ -52,7 +53,56 @@ std::vector<Kind> houseable(std::vector<Kind> kinds, const std::vector<int>& fre
     return kinds;
 }
 
+// Types joined by the kinds that receive one and hand over the other.
+class TypeGroups {
+public:
+    explicit TypeGroups(std::size_t types) : m_parent(types) { std::iota(m_parent.begin(), m_parent.end(), 0); }
+    std::size_t of(std::size_t type) {
+        while (m_parent[type] != type) {
+            m_parent[type] = m_parent[m_parent[type]];
+            type = m_parent[type];
+        }
+        return type;
+    }
+    void join(std::size_t a, std::size_t b) { m_parent[of(a)] = of(b); }
+
+private:
+    std::vector<std::size_t> m_parent;
+};
+
+void indexWaiting(ChainKinds& k) {
+    k.waitingByWish.assign(k.types.size(), {});
+    for (std::size_t i = 0; i < k.kinds.size(); ++i) {
+        if (!k.kinds[i].newHousing) {
+            k.waitingByWish[static_cast<std::size_t>(k.kinds[i].wish)].push_back(static_cast<int>(i));
+        }
+    }
+}
+
 } // namespace
+
+std::vector<ChainKinds> ChainKinds::apart() const {
+    TypeGroups groups(types.size());
+    for (const Kind& k : kinds) {
+        if (k.handed != NoType) {
+            groups.join(static_cast<std::size_t>(k.wish), static_cast<std::size_t>(k.handed));
+        }
+    }
+    std::vector<ChainKinds> parts;
+    std::vector<int> partOf(types.size(), -1);
+    for (const Kind& k : kinds) {
+        int& part = partOf[groups.of(static_cast<std::size_t>(k.wish))];
+        if (part < 0) {
+            part = static_cast<int>(parts.size());
+            parts.push_back({types, freeCount, {}, {}});
+        }
+        parts[static_cast<std::size_t>(part)].kinds.push_back(k);
+    }
+    for (ChainKinds& p : parts) {
+        indexWaiting(p);
+    }
+    return parts;
+}
 
 bool takesNewHousing(const Candidate& c) {
     return c.now == 1 && c.wish.rooms >= 1 && c.wish.rooms <= 5;
@@ -107,12 +157,7 @@ ChainKinds ChainKinds::group(const PlanInput& input) {
     freeByType.resize(result.types.size());
     result.freeCount = std::move(freeByType);
     result.kinds = houseable(std::move(kinds), result.freeCount, result.types.size());
-    result.waitingByWish.assign(result.types.size(), {});
-    for (std::size_t k = 0; k < result.kinds.size(); ++k) {
-        if (!result.kinds[k].newHousing) {
-            result.waitingByWish[static_cast<std::size_t>(result.kinds[k].wish)].push_back(static_cast<int>(k));
-        }
-    }
+    indexWaiting(result);
     return result;
 }
 

@@ -27,6 +27,11 @@ struct ChainKinds {
     std::vector<std::vector<int>> waitingByWish;
 
     static ChainKinds group(const PlanInput& input);
+
+    // Kinds that share no apartment type, directly or through other kinds, neither compete
+    // for an apartment nor pass one on to each other, so each such group has its own best
+    // plan: the groups in the order of their first kind, each with every type and free count.
+    std::vector<ChainKinds> apart() const;
 };
 
 } // namespace fund::chains

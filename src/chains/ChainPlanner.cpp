@@ -114,15 +114,16 @@ void giveBuildings(const PlanInput& input, std::vector<Chain>& chains) {
     }
 }
 
-} // namespace
+using Sequences = std::vector<std::pair<Sequence, bool>>; // clients in order, and whether a ring
 
-Plan PlanChains(const PlanInput& input, const Limits& limits) {
-    const ChainKinds kinds = ChainKinds::group(input);
+// The best rings and chains of one group of kinds, its clients earliest first.
+void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& limits, Sequences& sequences) {
     const ChainProgram program = ChainProgram::build(kinds, limits);
+    if (program.columns() == 0) {
+        return;
+    }
     const ChainProgram::Solution solution = program.solve(input, kinds);
-
     Members members(kinds);
-    std::vector<std::pair<Sequence, bool>> sequences;
     for (std::size_t r = 0; r < program.rings.size(); ++r) {
         for (int n = 0; n < solution.rings[r]; ++n) {
             Sequence ring;
@@ -135,6 +136,15 @@ Plan PlanChains(const PlanInput& input, const Limits& limits) {
     }
     for (Sequence& chain : chainsOf(program, solution, kinds, members)) {
         sequences.emplace_back(std::move(chain), false);
+    }
+}
+
+} // namespace
+
+Plan PlanChains(const PlanInput& input, const Limits& limits) {
+    Sequences sequences;
+    for (const ChainKinds& group : ChainKinds::group(input).apart()) {
+        planGroup(input, group, limits, sequences);
     }
     std::sort(sequences.begin(), sequences.end(), [&](const auto& a, const auto& b) {
         return input.clients[a.first.front()].position < input.clients[b.first.front()].position;
