@@ -4,6 +4,7 @@
 
 #include <coin/CbcModel.hpp>
 #include <coin/CbcSolver.hpp>
+#include <coin/ClpSolve.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
 
@@ -137,13 +138,16 @@ struct Bounds {
 // problem always gives the same plan. Its cuts and primal heuristics stay off: on these
 // programs the feasibility pump alone took half the time and the cuts moved the bound
 // hardly at all, while the search proves the optimum in a few dozen nodes without them.
+// The first relaxation is solved by the barrier method: the simplex method needs several
+// pivots per row on these highly degenerate programs (twice the time at 10,000 clients);
+// the search then goes on from the simplex basis the crossover leaves.
 // Empty when the problem has no integer solution.
 std::vector<double> optimum(const OsiClpSolverInterface& problem) {
     CbcModel model(problem);
     CbcSolverUsefulData data;
     CbcMain0(model, data);
-    const char* arguments[] = {"chains", "-log",       "0",   "-threads", "0",    "-heuristicsOnOff",
-                               "off",    "-cutsOnOff", "off", "-solve",   "-quit"};
+    const char* arguments[] = {"chains",     "-log",      "0",      "-threads", "0",     "-heuristicsOnOff",
+                               "off",        "-cutsOnOff", "off",   "-barrier", "-solve", "-quit"};
     CbcMain1(
         static_cast<int>(std::size(arguments)), arguments, model, [](CbcModel*, int) { return 0; }, data);
     if (model.isProvenInfeasible()) {
@@ -273,6 +277,9 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
         problem.setObjSense(-1);
         setObjective(housed);
         OsiClpSolverInterface relaxation(problem);
+        ClpSolve barrier;
+        barrier.setSolveType(ClpSolve::useBarrier);
+        relaxation.setSolveOptions(barrier);
         relaxation.initialSolve();
         if (!relaxation.isProvenOptimal()) {
             throw PlanningFailed("the relaxation of the plan has no optimum");
