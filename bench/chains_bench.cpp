@@ -3,8 +3,8 @@
 //     the default limits and without limits;
 //  2. from 10,000 to 99,999 clients a plan takes less than 15x longer.
 // The plan within the default limits is still far from them: it is timed at 1,000, 3,000 and
-// 10,000 clients (10,000 takes minutes; 99,999 does not finish), and the figure printed for
-// it is its growth from 1,000 to 10,000.
+// 10,000 clients (10,000 takes about 50 s, mostly the relaxations of its integer program;
+// 99,999 does not finish), and the figure printed for it is its growth from 1,000 to 10,000.
 
 #include "chains/ChainPlanner.h"
 
