@@ -849,6 +849,29 @@ void ServerFile::add(bool saved) {
     m_conn->succeed();
 }
 
+// The new revision an update returned, and with `observed` the record as it was before.
+std::int64_t ServerFile::updated(const pg_result* result, bool observed, Row& before) const {
+    if (!observed) {
+        return integerAt(result, 0, 0);
+    }
+    std::vector<Row> one(1);
+    std::size_t count = 0;
+    readRows(result, one, count);
+    before = std::move(one[0]);
+    return integerAt(result, 0, PQnfields(result) - 1);
+}
+
+// Inside a longer transaction a duplicate key must not end it, as it does not on the files:
+// such a write goes behind a savepoint, two round trips more. Only a write to a field of a
+// unique key can make a duplicate (the matchings' flags never do).
+bool ServerFile::mayDuplicate(const std::vector<int>& fields) const {
+    return std::any_of(m_declaration.keys.begin(), m_declaration.keys.end(), [&](const KeyDeclaration& k) {
+        return k.unique && std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPart& part) {
+                   return std::find(fields.begin(), fields.end(), part.field) != fields.end();
+               });
+    });
+}
+
 void ServerFile::rewrite(const std::vector<int>& fields) {
     if (!ready() || m_conn->injected(Operation::Rewrite)) {
         return;
@@ -889,30 +912,16 @@ void ServerFile::rewrite(const std::vector<int>& fields) {
     if (!write.begun()) {
         return;
     }
-    Row before;
-    if (write.observed()) {
-        bool found = false;
-        if (!readByIdentity(m_current.rowid, before, found)) {
-            return;
-        }
-        if (!found) {
-            m_conn->fail(RecordNotFound);
-            return;
-        }
-    }
     std::vector<std::string> parameters = rowParameters(row, written);
     parameters.push_back(number(m_current.rowid));
     if (guarded) {
         parameters.push_back(number(m_current.revision));
     }
-    // inside a longer transaction a duplicate key must not end it, as it does not on the files
-    const bool protect =
-        m_conn->inTransaction() && std::any_of(m_declaration.keys.begin(), m_declaration.keys.end(),
-                                               [](const KeyDeclaration& k) { return k.unique; });
+    const bool protect = m_conn->inTransaction() && mayDuplicate(written);
     if (protect && !m_conn->savepoint()) {
         return;
     }
-    ServerResult result = m_conn->run(m_sql.updateSql(written, guarded, whole), parameters);
+    ServerResult result = m_conn->run(m_sql.updateSql(written, guarded, whole, write.observed()), parameters);
     if (protect) {
         m_conn->releaseSavepoint(result != nullptr);
     }
@@ -928,7 +937,8 @@ void ServerFile::rewrite(const std::vector<int>& fields) {
         m_conn->fail(guarded && found ? RecordChangedByAnotherStation : RecordNotFound);
         return;
     }
-    const std::int64_t revision = integerAt(result.get(), 0, 0);
+    Row before;
+    const std::int64_t revision = updated(result.get(), write.observed(), before);
     if (whole) {
         row.rowid = m_current.rowid;
         m_current = std::move(row);
@@ -976,26 +986,13 @@ void ServerFile::rewriteFieldsOf(std::int64_t identity, const std::vector<int>& 
     if (!write.begun()) {
         return;
     }
-    Row before;
-    if (write.observed()) {
-        bool found = false;
-        if (!readByIdentity(identity, before, found)) {
-            return;
-        }
-        if (!found) {
-            m_conn->fail(RecordNotFound);
-            return;
-        }
-    }
     std::vector<std::string> parameters = rowParameters(row, fields);
     parameters.push_back(number(identity));
-    const bool protect =
-        m_conn->inTransaction() && std::any_of(m_declaration.keys.begin(), m_declaration.keys.end(),
-                                               [](const KeyDeclaration& k) { return k.unique; });
+    const bool protect = m_conn->inTransaction() && mayDuplicate(fields);
     if (protect && !m_conn->savepoint()) {
         return;
     }
-    ServerResult result = m_conn->run(m_sql.updateSql(fields, false, false), parameters);
+    ServerResult result = m_conn->run(m_sql.updateSql(fields, false, false, write.observed()), parameters);
     if (protect) {
         m_conn->releaseSavepoint(result != nullptr);
     }
@@ -1006,7 +1003,8 @@ void ServerFile::rewriteFieldsOf(std::int64_t identity, const std::vector<int>& 
         m_conn->fail(RecordNotFound);
         return;
     }
-    const std::int64_t revision = integerAt(result.get(), 0, 0);
+    Row before;
+    const std::int64_t revision = updated(result.get(), write.observed(), before);
     auto take = [&](Row& into) {
         for (int f : fields) {
             into.cells[static_cast<std::size_t>(f)] = row.cells[static_cast<std::size_t>(f)];

@@ -99,6 +99,8 @@ private:
     bool readByIdentity(std::int64_t identity, Row& row, bool& found);
     std::vector<std::string> rowParameters(const Row& row, const std::vector<int>& fields) const;
     static std::string parameter(const KeyValue& value);
+    bool mayDuplicate(const std::vector<int>& fields) const;
+    std::int64_t updated(const pg_result* result, bool observed, Row& before) const;
     std::int64_t single(const std::string& sql, std::span<const std::string> parameters);
     void materializeAnchor();
     long fill(Direction direction, std::size_t want);

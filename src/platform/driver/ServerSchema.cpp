@@ -137,13 +137,14 @@ std::string ServerSchema::dropIndexSql(int key) const {
     return "DROP INDEX IF EXISTS " + quotedSchema() + "." + Schema::quote(m_schema.indexName(key));
 }
 
-std::string ServerSchema::selectList() const {
-    std::string sql = "\"_id\", \"_rev\"";
+std::string ServerSchema::selectList(const std::string& alias) const {
+    const std::string from = alias.empty() ? std::string() : alias + ".";
+    std::string sql = from + "\"_id\", " + from + "\"_rev\"";
     for (int f = 0; f < m_schema.fieldCount(); ++f) {
-        sql += ", " + fieldName(f);
+        sql += ", " + from + fieldName(f);
     }
     for (int f : m_schema.foldedFields()) {
-        sql += ", " + foldedName(f);
+        sql += ", " + from + foldedName(f);
     }
     return sql;
 }
@@ -210,8 +211,10 @@ std::string ServerSchema::insertSql() const {
            ") ON CONFLICT DO NOTHING RETURNING \"_id\"";
 }
 
-std::string ServerSchema::updateSql(const std::vector<int>& fields, bool watched, bool save) const {
-    std::string sql = "UPDATE " + table() + " SET ";
+std::string ServerSchema::updateSql(const std::vector<int>& fields, bool watched, bool save, bool before) const {
+    // the table joined to itself gives the row as the statement found it, before the change
+    const std::string self = before ? "\"_now\"." : "";
+    std::string sql = "UPDATE " + table() + (before ? " AS \"_now\"" : "") + " SET ";
     int index = 1;
     for (int f : fields) {
         sql += fieldName(f) + " = $" + std::to_string(index++) + ", ";
@@ -221,15 +224,20 @@ std::string ServerSchema::updateSql(const std::vector<int>& fields, bool watched
             sql += foldedName(f) + " = $" + std::to_string(index++) + ", ";
         }
     }
-    sql += "\"_rev\" = \"_rev\" + 1";
+    sql += "\"_rev\" = " + self + "\"_rev\" + 1";
     if (save) {
         sql += ", \"_held\" = ''";
     }
-    sql += " WHERE \"_id\" = $" + std::to_string(index++);
-    if (watched) {
-        sql += " AND \"_rev\" = $" + std::to_string(index);
+    if (before) {
+        sql += " FROM " + table() + " AS \"_was\" WHERE \"_was\".\"_id\" = \"_now\".\"_id\" AND";
+    } else {
+        sql += " WHERE";
     }
-    return sql + " RETURNING \"_rev\"";
+    sql += " " + self + "\"_id\" = $" + std::to_string(index++);
+    if (watched) {
+        sql += " AND " + self + "\"_rev\" = $" + std::to_string(index);
+    }
+    return sql + " RETURNING " + (before ? selectList("\"_was\"") + ", \"_now\".\"_rev\"" : "\"_rev\"");
 }
 
 std::string ServerSchema::deleteSql() const {

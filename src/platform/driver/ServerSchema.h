@@ -37,8 +37,10 @@ public:
     std::string selectIdentity() const;
     // Parameters: fields, folded, hold owner. Returns the identity; none on a duplicate key.
     std::string insertSql() const;
-    // Parameters: fields (with their folded copies), identity [, revision]. Returns _rev.
-    std::string updateSql(const std::vector<int>& fields, bool watched, bool save) const;
+    // Parameters: fields (with their folded copies), identity [, revision]. Returns _rev;
+    // with `before`, first the record as it was, as a select returns it, and _rev last: an
+    // observed write costs one round trip.
+    std::string updateSql(const std::vector<int>& fields, bool watched, bool save, bool before = false) const;
     std::string deleteSql() const;
     std::string countSql() const;
     std::string sumSql(int field, int key) const;
@@ -60,7 +62,8 @@ public:
 
 private:
     std::string quotedSchema() const;
-    std::string selectList() const;
+    // `alias`: every column taken from that name of the table.
+    std::string selectList(const std::string& alias = {}) const;
     std::string component(int key, int part) const;
     std::string condition(int key) const;
     std::string orderBy(int key, Direction direction) const;
