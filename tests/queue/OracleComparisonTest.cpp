@@ -2,12 +2,15 @@
 #include "OracleMatchNewHousing.h"
 #include "OracleMatchPairs.h"
 #include "TempDir.h"
+#include "TestServer.h"
+#include "platform/driver/ServerAddress.h"
 #include "platform/ui/MessageService.h"
 #include "queue/MatchNewHousing.h"
 #include "queue/MatchPairs.h"
 #include "store/OpenFiles.h"
 #include "store/ThreadState.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace fund;
@@ -19,6 +22,14 @@ namespace {
 // the step-by-step ones.
 struct Twin {
     TempDir dir;
+    store::ThreadState state{dir.path()};
+    store::ProcedureFiles files{state, store::Procedure::BrowseBase};
+};
+
+// A working directory on the SQLite files also when the tests run on the server.
+struct SqliteTwin {
+    TempDir dir;
+    bool onFiles = std::filesystem::remove(dir.file(driver::settingsFileName));
     store::ThreadState state{dir.path()};
     store::ProcedureFiles files{state, store::Procedure::BrowseBase};
 };
@@ -56,6 +67,34 @@ TEST(OracleComparison, RandomFilesGiveTheSameContentsAsTheStepByStepRuns) {
             ASSERT_EQ(step.oracle(oracle.state), 0);
             const MatchingData got = MatchingData::read(fast.state);
             const MatchingData expected = MatchingData::read(oracle.state);
+            ASSERT_TRUE(got == expected) << firstDifference(got, expected);
+        }
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// The server and the files given the same queue leave the same pairs, flags and variants,
+// run after run: the orders, the folded keys and the numbers handed out agree.
+TEST(OracleComparison, TheServerAndTheFilesGiveTheSameContents) {
+    if (!testsOnServer()) {
+        GTEST_SKIP() << "compares the server with the files: runs among the server cases";
+    }
+    ui::ScriptedMessages messages;
+    Twin server;
+    SqliteTwin files;
+    for (const unsigned seed : {1U, 2U, 3U, 4U, 5U, 0U}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        // the last a queue as the fund keeps it, with its long runs of equal credits
+        const MatchingData data = seed == 0 ? MatchingData::large(random, 3000) : MatchingData::small(random);
+        data.write(server.state, true);
+        data.write(files.state, true);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            ASSERT_EQ(step.fast(server.state), 0);
+            ASSERT_EQ(step.fast(files.state), 0);
+            const MatchingData got = MatchingData::read(server.state);
+            const MatchingData expected = MatchingData::read(files.state);
             ASSERT_TRUE(got == expected) << firstDifference(got, expected);
         }
     }
