@@ -8,8 +8,8 @@
 //     resizing it work out no total again.
 // It also prints the records each step read.
 
-#include "BenchStandIns.h"
 #include "ClientFiles.h"
+#include "OpenClientList.h"
 #include "SizedDirectories.h"
 #include "engines/BrowseEngine.h"
 #include "platform/ui/ListBoxControl.h"
@@ -34,8 +34,8 @@ namespace {
 
 using namespace fund;
 using Clock = std::chrono::steady_clock;
-using bench::BenchHost;
-using bench::BenchListBox;
+using bench::OpenList;
+using bench::OtherStation;
 
 // A client takes three text lines, so a list shows about this many.
 constexpr int PageRows = 10;
@@ -87,38 +87,6 @@ std::map<std::string, Result>& results() {
     return r;
 }
 
-// The client list on its window's definition, against a stand-in list box and window.
-class OpenList {
-public:
-    explicit OpenList(const std::filesystem::path& dir) : state(dir) {
-        balance = std::make_shared<queue::CreditBalance>();
-        balance->readFund(state);
-        engine = std::make_unique<engines::BrowseEngine>(
-            state, queue::BrowseBaseDeclaration(balance).definition, list, host);
-        engine->openWindow();
-        pump();
-    }
-
-    void pump() {
-        while (!list.posted.empty()) {
-            const ui::ListBoxEvent event = list.posted.front();
-            list.posted.pop_front();
-            engine->listEvent(event);
-        }
-    }
-    void selectTab(int tab) {
-        host.tab = tab;
-        engine->sheetEvent();
-        pump();
-    }
-
-    store::ThreadState state;
-    std::shared_ptr<queue::CreditBalance> balance;
-    BenchListBox list{PageRows};
-    BenchHost host;
-    std::unique_ptr<engines::BrowseEngine> engine;
-};
-
 void record(const std::string& key, double total, std::int64_t reads, std::int64_t count) {
     results()[key] = {total / static_cast<double>(count),
                       static_cast<double>(reads) / static_cast<double>(count)};
@@ -132,7 +100,7 @@ void openList(benchmark::State& bench) {
     std::int64_t count = 0;
     for (auto _ : bench) {
         const auto start = Clock::now();
-        OpenList list(dir);
+        OpenList list(dir, PageRows);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         bench.SetIterationTime(seconds);
         total += seconds;
@@ -145,7 +113,7 @@ void openList(benchmark::State& bench) {
 // One iteration goes through all six orders once, so that it weighs them as the yardstick does.
 void switchTabs(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
-    OpenList list(files().directory(clients));
+    OpenList list(files().directory(clients), PageRows);
     for (int tab : {2, 3, 4, 5, 6, 1}) {
         list.selectTab(tab); // each order's first visit works out its total: not timed here
     }
@@ -167,29 +135,10 @@ void switchTabs(benchmark::State& bench) {
     record("tab " + std::to_string(clients), total, reads, count);
 }
 
-// Another station changes one client's first name, so every order's total must be worked
-// out again.
-class OtherStation {
-public:
-    explicit OtherStation(const std::filesystem::path& dir) : m_state(dir), m_files(m_state, store::Procedure::BrowseBase) {}
-    void touch() {
-        m_state.BAS.clear();
-        m_state.BAS.NUM = 1;
-        m_state.file(store::FileId::Base).get(store::Base::NUM_KEY);
-        m_state.BAS.PRENOM.setBytes(++m_round % 2 == 0 ? "A" : "B");
-        m_state.file(store::FileId::Base).rewrite();
-    }
-
-private:
-    store::ThreadState m_state;
-    store::ProcedureFiles m_files;
-    int m_round = 0;
-};
-
 void switchTabsAfterAChange(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
     const std::filesystem::path dir = files().directory(clients);
-    OpenList list(dir);
+    OpenList list(dir, PageRows);
     OtherStation other(dir);
     double total = 0;
     std::int64_t count = 0;
@@ -211,7 +160,7 @@ void switchTabsAfterAChange(benchmark::State& bench) {
 // Activation and resizing with the file unchanged: the totals worked out meanwhile.
 void activateAndResize(benchmark::State& bench) {
     const int clients = static_cast<int>(bench.range(0));
-    OpenList list(files().directory(clients));
+    OpenList list(files().directory(clients), PageRows);
     const int before = list.balance->totalsComputed();
     double total = 0;
     std::int64_t count = 0;

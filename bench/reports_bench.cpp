@@ -8,6 +8,7 @@
 //     lookup, and its preview shown as fast as a one-page report's.
 
 #include "PairedRuns.h"
+#include "ReportRuns.h"
 #include "SizedDirectories.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
@@ -44,22 +45,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int Clients = 100000;
 constexpr int Pairs = 50000;
 constexpr int rounds = 5;
-
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stol(line.substr(std::string(field).size()));
-        }
-    }
-    return 0;
-}
-
-// Starts a new peak from the present resident size.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void fill(const std::filesystem::path& dir, int clients) {
     store::ThreadState writer(dir);
@@ -123,109 +108,32 @@ std::map<std::string, double>& results() {
     return r;
 }
 
-// Answers the preview once its first page is drawn, noting when that was.
-class PreviewTimer {
-public:
-    PreviewTimer() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
-        m_timer.start();
-    }
-    Clock::time_point shownAt;
-    int pages = 0;
-
-private:
-    void poll() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = dynamic_cast<reports::PreviewWindow*>(widget);
-            if (window == nullptr || !window->isVisible() || window->property("timed").toBool()) {
-                continue;
-            }
-            window->setProperty("timed", true);
-            (void)window->grab(); // the pages shown, painted
-            shownAt = Clock::now();
-            pages = window->pageCount();
-            window->exitPreview();
-        }
-    }
-    QTimer m_timer;
-};
-
-struct RunFigures {
-    double toPreview = 0;
-    double whole = 0;
-    double peakMb = 0;
-    int pages = 0;
-};
-
-RunFigures runForReal(void (*report)(store::ThreadState&), const std::filesystem::path& dir) {
-    store::ThreadState state(dir);
-    PreviewTimer preview;
-    resetPeak();
-    const long before = statusKb("VmRSS:");
-    const auto start = Clock::now();
-    report(state);
-    const auto end = Clock::now();
-    RunFigures f;
-    f.toPreview = std::chrono::duration<double>(preview.shownAt - start).count();
-    f.whole = std::chrono::duration<double>(end - start).count();
-    f.peakMb = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
-    f.pages = preview.pages;
-    return f;
-}
-
 // The same rows straight from SQLite into the record buffers, laid out into the same pages:
 // only the columns the pages print, as the report reads only those.
 double rawSelectAndLayout(const reports::ReportDefinition& definition, const std::filesystem::path& dir,
                           const char* file, const char* whereAndOrder, int& pages) {
     store::ThreadState state(dir);
-    driver::RecordBuffer& buffer = state.file(definition.primary).buffer();
-    const driver::FileDeclaration& declaration = state.file(definition.primary).declaration();
-    reports::NamedFields named(state, definition.primary);
-    named.addLayout(definition.layout);
-    const std::vector<int> fields = named.fields().value_or(std::vector<int>{});
-    std::string sql = "SELECT ";
-    for (const int f : fields) {
-        sql += (f == fields.front() ? "\"" : ", \"") + declaration.fields[static_cast<std::size_t>(f)].label + "\"";
-    }
-    sql += std::string(" FROM \"") + declaration.label + "\" " + whereAndOrder;
     const auto start = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open_v2((dir / file).string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    report::PreviewQueue queue;
-    report::Report layout(definition.layout, state.scope);
-    layout.attach(queue);
-    std::string cp1251;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const int f = fields[c];
-            const auto column = static_cast<int>(c);
-            const driver::FieldDeclaration& field = declaration.fields[static_cast<std::size_t>(f)];
-            if (field.type == driver::FieldType::Text) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-                text::toCp1251(std::string_view(text ? text : "",
-                                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))),
-                               cp1251);
-                buffer.setText(f, cp1251);
-            } else if (field.places > 0) {
-                buffer.setNumber(
-                    f, std::llround(sqlite3_column_double(stmt, column) * std::pow(10.0, field.places)));
-            } else {
-                buffer.setNumber(f, sqlite3_column_int64(stmt, column));
-            }
-        }
-        layout.printDetail();
-    }
-    layout.endPage();
+    const bench::RawColumns row{
+        [&](int c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+        },
+        [&](int c) { return sqlite3_column_double(stmt, c); }};
+    pages = bench::layOutRows(
+        definition, state,
+        [&](const std::string& columns, const std::string& table) {
+            sqlite3_open_v2((dir / file).string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+            const std::string sql = "SELECT " + columns + " FROM \"" + table + "\" " + whereAndOrder;
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        },
+        [&] { return sqlite3_step(stmt) == SQLITE_ROW; }, row);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    pages = static_cast<int>(queue.size());
-    layout.close();
-    return seconds;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The report for real and the raw program in turns; the figures are medians of the rounds.
@@ -242,11 +150,11 @@ void listReport(benchmark::State& bench, const std::string& name) {
     int pages = 0;
     int rawPages = 0;
     for (auto _ : bench) {
-        RunFigures run;
+        bench::RunFigures run;
         const bench::PairedFigures f = bench::pairedRuns(
             rounds,
             [&] {
-                run = runForReal(queue ? reports::ReportQueue : reports::ReportPodbor, dir);
+                run = bench::runForReal(queue ? reports::ReportQueue : reports::ReportPodbor, dir);
                 toPreview.push_back(run.toPreview);
                 peak.push_back(run.peakMb);
                 pages = run.pages;
@@ -326,8 +234,8 @@ void contractPreview(benchmark::State& bench) {
     double single = 1e9;
     for (auto _ : bench) {
         store::setNumg(numbers::Decimal(Clients / 2));
-        const RunFigures c = runForReal(reports::ReportContract, dir);
-        const RunFigures p = runForReal(reports::ReportPodbor, onePage);
+        const bench::RunFigures c = bench::runForReal(reports::ReportContract, dir);
+        const bench::RunFigures p = bench::runForReal(reports::ReportPodbor, onePage);
         if (c.pages != 1 || p.pages != 1) {
             bench.SkipWithError("a one-page report did not show one page");
             break;

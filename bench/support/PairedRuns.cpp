@@ -36,17 +36,24 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-PairedFigures pairedRuns(int rounds, const std::function<void()>& ours, const std::function<void()>& raw) {
+PairedFigures pairedRuns(int rounds, const std::function<void()>& ours, const std::function<void()>& raw,
+                         const std::function<void(bool ours)>& prepare) {
     std::vector<double> oursWall, oursCpu, rawWall, rawCpu, wallRatio, cpuRatio;
+    const auto run = [&](bool isOurs) {
+        if (prepare) {
+            prepare(isOurs);
+        }
+        return timed(isOurs ? ours : raw);
+    };
     for (int round = 0; round < rounds; ++round) {
         Timing o;
         Timing r;
         if (round % 2 == 0) {
-            o = timed(ours);
-            r = timed(raw);
+            o = run(true);
+            r = run(false);
         } else {
-            r = timed(raw);
-            o = timed(ours);
+            r = run(false);
+            o = run(true);
         }
         oursWall.push_back(o.wall);
         oursCpu.push_back(o.cpu);

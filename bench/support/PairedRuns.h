@@ -25,8 +25,10 @@ struct PairedFigures {
     int rounds = 0;
 };
 
-// `rounds` of both, the order switching each round so that neither always runs warm.
-PairedFigures pairedRuns(int rounds, const std::function<void()>& ours, const std::function<void()>& raw);
+// `rounds` of both, the order switching each round so that neither always runs warm;
+// `prepare`, untimed, before each run (true before ours), e.g. fresh files for a run that writes.
+PairedFigures pairedRuns(int rounds, const std::function<void()>& ours, const std::function<void()>& raw,
+                         const std::function<void(bool ours)>& prepare = {});
 
 double median(std::vector<double> values);
 
