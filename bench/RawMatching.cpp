@@ -1,5 +1,7 @@
 #include "RawMatching.h"
 
+#include "RawHandOut.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@ namespace fund::bench {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace raw;
 
 // The queue order and who is in it, as the data files declare the queue key.
 constexpr const char* queueCondition =
@@ -95,20 +98,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-std::string housingKey(std::int64_t rooms, std::int64_t floor, const std::string& district) {
-    std::string key;
-    key.push_back(static_cast<char>(rooms));
-    key.push_back(static_cast<char>(floor));
-    return key + district; // stored without trailing blanks
-}
-
 // --- pairs
-
-// The client columns a pair copies, in the pair file's order (NUM -> NUM1, NUM2 …).
-constexpr std::array<const char*, 17> copied = {"NUM",    "DATA",   "NUMK",     "NOM",     "PRENOM",   "PAPA",
-                                                "PLOB",   "CENAM2", "KOLKOM",   "ETAG",    "REGION",   "SDKOLKOM",
-                                                "SDETAG", "SDREGION", "SDCENAM2", "SDSUM", "SDPLOB"};
-enum Copied { NUM, KOLKOM = 8, ETAG = 9, REGION = 10, SDKOLKOM = 11, SDETAG = 12, SDREGION = 13 };
 
 struct Value {
     int type = SQLITE_INTEGER;
@@ -157,55 +147,6 @@ std::vector<Client> readQueue(Database& db) {
         }
     }
     return queue;
-}
-
-struct Pair {
-    std::int64_t number;
-    std::size_t first;
-    std::size_t second;
-};
-
-// The same hand-out as the program's: in queue order, each offered apartment goes to the
-// earliest client that may be served and wants it.
-std::vector<Pair> matchQueue(std::vector<Client>& queue, std::vector<bool>& taken) {
-    std::unordered_map<std::string, std::vector<std::size_t>> offered;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const Client& c = queue[i];
-        if (c.sdind == 0 && c.number(SDKOLKOM) != 0 && c.number(SDETAG) != 0 && !c.text(SDREGION).empty()) {
-            offered[housingKey(c.number(SDKOLKOM), c.number(SDETAG), c.text(SDREGION))].push_back(i);
-        }
-    }
-    std::vector<Pair> pairs;
-    std::size_t counter = 1;
-    for (std::size_t f = 0; f < queue.size(); ++f) {
-        const Client& first = queue[f];
-        if (first.now != 0 || first.ind != 0 || first.number(KOLKOM) == 0 || first.number(ETAG) == 0 ||
-            first.text(REGION).empty()) {
-            continue;
-        }
-        const auto found = offered.find(housingKey(first.number(KOLKOM), first.number(ETAG), first.text(REGION)));
-        if (found == offered.end()) {
-            continue;
-        }
-        bool ownStaysOffered = false;
-        for (std::size_t p : found->second) {
-            if (p == f) {
-                ownStaysOffered = true;
-                continue;
-            }
-            while (counter < taken.size() && taken[counter]) {
-                ++counter;
-            }
-            if (counter >= taken.size()) {
-                return pairs;
-            }
-            pairs.push_back({static_cast<std::int64_t>(counter++), f, p});
-            queue[p].given = true;
-            queue[f].served = true;
-        }
-        found->second.assign(ownStaysOffered ? 1 : 0, f);
-    }
-    return pairs;
 }
 
 void bindValue(sqlite3_stmt* stmt, int at, const Value& v) {
@@ -297,7 +238,7 @@ int RawMatchPairs(const fs::path& directory) {
         }
     }
     std::vector<Client> queue = readQueue(db);
-    const std::vector<Pair> pairs = matchQueue(queue, taken);
+    const std::vector<Pair> pairs = raw::handOut(queue, taken);
     if (!db.ok() || !writeFlags(db, queue) || !addPairs(db, queue, pairs) || !db.exec("COMMIT")) {
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "ServerRawMatching.h"
 
+#include "RawHandOut.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 
 namespace fund::bench {
 namespace {
+
+using namespace raw;
 
 // The queue order and who is in it, as the server's tables declare the queue key.
 constexpr const char* queueCondition =
@@ -70,20 +74,7 @@ std::string text(const PGresult* result, int row, int column) {
     return {PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column))};
 }
 
-std::string housingKey(std::int64_t rooms, std::int64_t floor, const std::string& district) {
-    std::string key;
-    key.push_back(static_cast<char>(rooms));
-    key.push_back(static_cast<char>(floor));
-    return key + district; // stored without trailing blanks
-}
-
 // --- pairs
-
-// The client columns a pair copies, in the pair table's order (NUM -> NUM1, NUM2 …).
-constexpr std::array<const char*, 17> copied = {"NUM",    "DATA",   "NUMK",     "NOM",     "PRENOM",   "PAPA",
-                                                "PLOB",   "CENAM2", "KOLKOM",   "ETAG",    "REGION",   "SDKOLKOM",
-                                                "SDETAG", "SDREGION", "SDCENAM2", "SDSUM", "SDPLOB"};
-enum Copied { KOLKOM = 8, ETAG = 9, REGION = 10, SDKOLKOM = 11, SDETAG = 12, SDREGION = 13 };
 
 // A client as the server gave it: every copied value in its text form, which goes back as it came.
 struct Client {
@@ -126,55 +117,6 @@ std::vector<Client> readQueue(Session& db) {
         }
     }
     return queue;
-}
-
-struct Pair {
-    std::int64_t number;
-    std::size_t first;
-    std::size_t second;
-};
-
-// The same hand-out as the program's: in queue order, each offered apartment goes to the
-// earliest client that may be served and wants it.
-std::vector<Pair> matchQueue(std::vector<Client>& queue, std::vector<bool>& taken) {
-    std::unordered_map<std::string, std::vector<std::size_t>> offered;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const Client& c = queue[i];
-        if (c.sdind == 0 && c.number(SDKOLKOM) != 0 && c.number(SDETAG) != 0 && !c.text(SDREGION).empty()) {
-            offered[housingKey(c.number(SDKOLKOM), c.number(SDETAG), c.text(SDREGION))].push_back(i);
-        }
-    }
-    std::vector<Pair> pairs;
-    std::size_t counter = 1;
-    for (std::size_t f = 0; f < queue.size(); ++f) {
-        const Client& first = queue[f];
-        if (first.now != 0 || first.ind != 0 || first.number(KOLKOM) == 0 || first.number(ETAG) == 0 ||
-            first.text(REGION).empty()) {
-            continue;
-        }
-        const auto found = offered.find(housingKey(first.number(KOLKOM), first.number(ETAG), first.text(REGION)));
-        if (found == offered.end()) {
-            continue;
-        }
-        bool ownStaysOffered = false;
-        for (std::size_t p : found->second) {
-            if (p == f) {
-                ownStaysOffered = true;
-                continue;
-            }
-            while (counter < taken.size() && taken[counter]) {
-                ++counter;
-            }
-            if (counter >= taken.size()) {
-                return pairs;
-            }
-            pairs.push_back({static_cast<std::int64_t>(counter++), f, p});
-            queue[p].given = true;
-            queue[f].served = true;
-        }
-        found->second.assign(ownStaysOffered ? 1 : 0, f);
-    }
-    return pairs;
 }
 
 bool writeFlags(Session& db, const std::vector<Client>& queue) {
@@ -266,7 +208,7 @@ int RawServerMatchPairs(PGconn* connection, const std::string& schema) {
         }
     }
     std::vector<Client> queue = readQueue(db);
-    const std::vector<Pair> pairs = matchQueue(queue, taken);
+    const std::vector<Pair> pairs = raw::handOut(queue, taken);
     if (!db.ok() || !writeFlags(db, queue) || !addPairs(db, queue, pairs) || !db.exec("COMMIT")) {
         PQclear(PQexec(connection, "ROLLBACK"));
         return 1;

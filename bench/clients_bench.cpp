@@ -41,39 +41,8 @@ using bench::OtherStation;
 constexpr int PageRows = 10;
 constexpr int Orders = 6;
 
-std::string nameOf(std::mt19937& random) {
-    static const char* first[] = {"Ка", "Ло", "Ми", "Ни", "Ро", "Са", "Та", "Ве", "Ду", "Жи", "Ив", "Пе"};
-    return fund::testing::madeUpSurname(random, first, 3);
-}
-
-// Fills a directory with the five files of the list. Some
-// clients lack a surname, a credit, a term or a date, so each order lists its own share.
-void fill(const std::filesystem::path& dir, int clients) {
-    const std::string error = fund::testing::makeClientFiles(dir, clients, 12345, [](store::Base& b, std::mt19937& random) {
-        if (random() % 10 != 0) {
-            b.NOM.setBytes(nameOf(random));
-            b.PRENOM.setBytes(nameOf(random));
-        }
-        if (random() % 5 != 0) {
-            (void)b.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
-            (void)b.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
-        }
-        if (random() % 8 != 0) {
-            b.DATA = dates::Date::fromDayNumber(static_cast<std::int32_t>(75000 + random() % 3000));
-        }
-        b.SOCIAL = static_cast<std::uint8_t>(1 + random() % 2);
-        b.KOLKOM = static_cast<std::uint8_t>(1 + random() % 4);
-        b.ETAG = static_cast<std::uint8_t>(1 + random() % 9);
-        b.SD = static_cast<std::uint8_t>(random() % 2);
-    });
-    if (!error.empty()) {
-        std::fprintf(stderr, "cannot make the bench files: %s\n", error.c_str());
-        std::abort();
-    }
-}
-
 bench::SizedDirectories& files() {
-    static bench::SizedDirectories dirs("clients-bench", fill);
+    static bench::SizedDirectories dirs("clients-bench", bench::fillClientList);
     return dirs;
 }
 

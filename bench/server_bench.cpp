@@ -11,7 +11,6 @@
 // Without FUND_TEST_DATABASE it runs itself through scripts/with-test-server.sh, which starts
 // a throwaway cluster for the run: build-rel/bench/server_bench is the whole command.
 
-#include "ClientFiles.h"
 #include "MatchingData.h"
 #include "OpenClientList.h"
 #include "PairedRuns.h"
@@ -146,34 +145,9 @@ struct RawConnection {
 
 // --- the client list's files
 
-void fillClients(const fs::path& dir) {
-    const std::string error = testing::makeClientFiles(dir, Clients, 12345, [](store::Base& b, std::mt19937& random) {
-        static const char* first[] = {"Ка", "Ло", "Ми", "Ни", "Ро", "Са", "Та", "Ве", "Ду", "Жи", "Ив", "Пе"};
-        if (random() % 10 != 0) {
-            b.NOM.setBytes(testing::madeUpSurname(random, first, 3));
-            b.PRENOM.setBytes(testing::madeUpSurname(random, first, 3));
-        }
-        if (random() % 5 != 0) {
-            (void)b.KREDIT.assign(static_cast<std::int64_t>(100000 + random() % 2900000));
-            (void)b.SKREDIT.assign(static_cast<std::int64_t>(12 + random() % 229));
-        }
-        if (random() % 8 != 0) {
-            b.DATA = dates::Date::fromDayNumber(static_cast<std::int32_t>(75000 + random() % 3000));
-        }
-        b.SOCIAL = static_cast<std::uint8_t>(1 + random() % 2);
-        b.KOLKOM = static_cast<std::uint8_t>(1 + random() % 4);
-        b.ETAG = static_cast<std::uint8_t>(1 + random() % 9);
-        b.SD = static_cast<std::uint8_t>(random() % 2);
-    });
-    if (!error.empty()) {
-        std::fprintf(stderr, "cannot make the client table: %s\n", error.c_str());
-        std::abort();
-    }
-}
-
 ServerDirectory& clientsDirectory() {
     static ServerDirectory d("clients");
-    static const bool filled = (fillClients(d.dir), true);
+    static const bool filled = (bench::fillClientList(d.dir, Clients), true);
     (void)filled;
     return d;
 }
