@@ -4,6 +4,7 @@
 //  2. a page of 30 records from the middle of a key order costs at most twice as much in a
 //     file of 1,000,000 records as in one of 1,000.
 
+#include "PairedRuns.h"
 #include "SizedDirectories.h"
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -94,8 +94,11 @@ fund::bench::SizedDirectories& files() {
     return dirs;
 }
 
-// Records a second of each scan's fastest iteration (the least disturbed on a busy machine),
-// for the ratios printed at the end.
+// The figures printed at the end: the scans' paired figures and the page timings.
+std::map<std::string, fund::bench::PairedFigures>& scans() {
+    static std::map<std::string, fund::bench::PairedFigures> r;
+    return r;
+}
 std::map<std::string, double>& results() {
     static std::map<std::string, double> r;
     return r;
@@ -103,48 +106,46 @@ std::map<std::string, double>& results() {
 
 using Clock = std::chrono::steady_clock;
 
-// This thread's processor seconds: a machine busy with other work moves them far less than
-// the clock.
-double processorSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+constexpr int scanRecords = 100000;
+constexpr int scanRounds = 15;
+
+// One whole key order read forward through the driver; the records read.
+std::int64_t driverScan(Connection& connection, File& file, const GenericRecord& record) {
+    std::int64_t count = 0;
+    file.setKeyOrder(NOM_KEY);
+    for (file.next(); connection.errorCode() == 0; file.next()) {
+        ++count;
+        benchmark::DoNotOptimize(record.number(NUM));
+    }
+    return count;
 }
 
-constexpr int scanRecords = 100000;
+// The same rows straight from SQLite, every column the driver reads taken as its type.
+std::int64_t rawScan(sqlite3_stmt* stmt) {
+    std::int64_t count = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++count;
+        for (int c : {0, 1, 2, 5, 6}) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+        }
+        for (int c : {3, 4, 8}) {
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+        }
+        benchmark::DoNotOptimize(sqlite3_column_double(stmt, 7));
+    }
+    sqlite3_reset(stmt);
+    return count;
+}
 
-void scanDriver(benchmark::State& state, const char* quickScan) {
+// The driver's scan and the raw one in turns, each with the same page cache and no locking.
+void scanAgainstRaw(benchmark::State& state, const char* quickScan) {
     const std::filesystem::path dir = files().directory(scanRecords);
     Connection connection(dir);
     GenericRecord record(benchDeclaration());
     File file(connection, benchDeclaration(), record);
     file.open();
     file.sendCommand(quickScan);
-    std::int64_t count = 0;
-    double seconds = 1e9;
-    double processor = 1e9;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const double startProcessor = processorSeconds();
-        count = 0;
-        file.setKeyOrder(NOM_KEY);
-        for (file.next(); connection.errorCode() == 0; file.next()) {
-            ++count;
-            benchmark::DoNotOptimize(record.number(NUM));
-        }
-        seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
-        processor = std::min(processor, processorSeconds() - startProcessor);
-    }
-    if (count != scanRecords) {
-        state.SkipWithError("scan did not read every record");
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-    results()[std::string("scan driver ") + quickScan] = static_cast<double>(count) / seconds;
-    results()[std::string("processor driver ") + quickScan] = processor;
-}
-
-void scanRaw(benchmark::State& state) {
-    const std::filesystem::path dir = files().directory(scanRecords);
     sqlite3* db = nullptr;
     // as the driver opens its files: no mutex, the same page cache
     sqlite3_open_v2((dir / "CLIENT.db").string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -155,34 +156,24 @@ void scanRaw(benchmark::State& state) {
                        "SELECT rowid, _rev, NUM, NOM, PRENOM, KREDIT, DATA, PLOB, _ci_NOM FROM Client "
                        "WHERE (NOM <> '') ORDER BY _ci_NOM",
                        -1, &stmt, nullptr);
-    std::int64_t count = 0;
-    double seconds = 1e9;
-    double processor = 1e9;
+    // both warm: the first rounds then measure reading, not the disk
+    driverScan(connection, file, record);
+    rawScan(stmt);
+    std::int64_t ours = 0;
+    std::int64_t raw = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const double startProcessor = processorSeconds();
-        count = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++count;
-            // Every column the driver reads, each as its type.
-            for (int c : {0, 1, 2, 5, 6}) {
-                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
-            }
-            for (int c : {3, 4, 8}) {
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
-            }
-            benchmark::DoNotOptimize(sqlite3_column_double(stmt, 7));
-        }
-        sqlite3_reset(stmt);
-        seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
-        processor = std::min(processor, processorSeconds() - startProcessor);
+        const fund::bench::PairedFigures f = fund::bench::pairedRuns(
+            scanRounds, [&] { ours = driverScan(connection, file, record); }, [&] { raw = rawScan(stmt); });
+        state.SetIterationTime(f.ours.wall);
+        state.counters["ratio"] = f.ratio.wall;
+        state.counters["cpu_ratio"] = f.ratio.cpu;
+        scans()[quickScan] = f;
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * count);
-    results()["scan raw"] = static_cast<double>(count) / seconds;
-    results()["processor raw"] = processor;
+    if (ours != scanRecords || raw != scanRecords) {
+        state.SkipWithError("a scan did not read every record");
+    }
 }
 
 void middlePage(benchmark::State& state) {
@@ -217,11 +208,13 @@ void middlePage(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("ScanKeyOrder/Driver/QuickScanOn", scanDriver, "QUICKSCAN=on")
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ScanKeyOrder/Driver/QuickScanOff", scanDriver, "QUICKSCAN=off")
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ScanKeyOrder/RawSqlite", scanRaw)->Unit(benchmark::kMillisecond);
+    for (const char* quickScan : {"QUICKSCAN=on", "QUICKSCAN=off"}) {
+        benchmark::RegisterBenchmark((std::string("ScanKeyOrder/DriverAgainstRaw/") + quickScan).c_str(),
+                                     scanAgainstRaw, quickScan)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("MiddlePage30", middlePage)
         ->Arg(1000)
         ->Arg(1000000)
@@ -229,17 +222,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    auto& r = results();
-    if (r.count("scan raw") && r.count("scan driver QUICKSCAN=on")) {
-        std::printf(
-            "\nscan of %d records in key order: driver %.0f rec/s (QUICKSCAN=on), %.0f rec/s (off), raw "
-            "%.0f rec/s\n  time driver/raw = %.2f (off: %.2f); goal <= 1.3\n",
-            scanRecords, r["scan driver QUICKSCAN=on"], r["scan driver QUICKSCAN=off"], r["scan raw"],
-            r["scan raw"] / r["scan driver QUICKSCAN=on"], r["scan raw"] / r["scan driver QUICKSCAN=off"]);
-        std::printf("  processor time: driver %.1f ms, raw %.1f ms; ratio = %.2f\n",
-                    r["processor driver QUICKSCAN=on"] * 1e3, r["processor raw"] * 1e3,
-                    r["processor driver QUICKSCAN=on"] / r["processor raw"]);
+    std::printf("\nscan of %d records in key order, driver against raw (medians of rounds taken in turns); "
+                "goal: ours/raw <= 1.3 with QUICKSCAN=on\n",
+                scanRecords);
+    for (const auto& [quickScan, f] : scans()) {
+        std::printf("%-13s %s\n", quickScan.c_str(), fund::bench::describe(f).c_str());
     }
+    auto& r = results();
     if (r.count("page 1000") && r.count("page 1000000")) {
         std::printf(
             "page of 30 from the middle: %.1f us (1,000 records), %.1f us (1,000,000 records)\n  ratio "

@@ -10,6 +10,7 @@
 #include "MatchingData.h"
 #include "OracleMatchNewHousing.h"
 #include "OracleMatchPairs.h"
+#include "PairedRuns.h"
 #include "RawMatching.h"
 #include "queue/MatchNewHousing.h"
 #include "queue/MatchPairs.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -79,13 +81,9 @@ private:
     fs::path m_root;
 };
 
-// Seconds of each benchmark's fastest iteration, by the clock and by the processor, for the
-// figures printed at the end: a machine shared with other work moves the processor's far less.
+// Seconds of each benchmark's fastest iteration, for the step-by-step and growth figures
+// printed at the end.
 std::map<std::string, double>& results() {
-    static std::map<std::string, double> r;
-    return r;
-}
-std::map<std::string, double>& cpuResults() {
     static std::map<std::string, double> r;
     return r;
 }
@@ -95,6 +93,8 @@ double processorSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+constexpr int largest = 99999;
 
 // Times `run` on a fresh copy of the files of `clients` clients, its opening not counted.
 using Timed = std::function<int(const fs::path&, Clock::time_point&, double&)>;
@@ -119,7 +119,6 @@ void timedRuns(benchmark::State& state, const std::string& name, const Timed& ru
     }
     state.counters["cpu_ms"] = bestCpu * 1e3;
     results()[name + " " + std::to_string(clients)] = best;
-    cpuResults()[name + " " + std::to_string(clients)] = bestCpu;
 }
 
 int programRun(Run run, const fs::path& dir, Clock::time_point& start, double& cpuStart) {
@@ -132,10 +131,55 @@ int programRun(Run run, const fs::path& dir, Clock::time_point& start, double& c
     return run(thread);
 }
 
-int rawRun(RawRun run, const fs::path& dir, Clock::time_point& start, double& cpuStart) {
-    start = Clock::now();
-    cpuStart = processorSeconds();
-    return run(dir);
+// The ratios against the raw program: ours and raw in turns on fresh copies of the files,
+// medians of the rounds.
+std::map<std::string, fund::bench::PairedFigures>& pairedResults() {
+    static std::map<std::string, fund::bench::PairedFigures> r;
+    return r;
+}
+
+void againstRaw(benchmark::State& state, const std::string& name, Run run, RawRun raw) {
+    const int clients = static_cast<int>(state.range(0));
+    constexpr int rounds = 9;
+    bool failed = false;
+    // each run on a fresh copy, ours with its files open as the client list has them
+    std::unique_ptr<ThreadState> thread;
+    std::unique_ptr<fund::store::ProcedureFiles> files;
+    fs::path rawDir;
+    auto prepare = [&](bool ours) {
+        files.reset();
+        thread.reset();
+        const fs::path dir = Files::instance().freshCopy(clients);
+        if (ours) {
+            thread = std::make_unique<ThreadState>(dir);
+            files = std::make_unique<fund::store::ProcedureFiles>(*thread, fund::store::Procedure::BrowseBase);
+            thread->changeLog().prepareWrite();
+        } else {
+            rawDir = dir;
+        }
+    };
+    for (auto _ : state) {
+        const fund::bench::PairedFigures f = fund::bench::pairedRuns(
+            rounds, [&] { failed = run(*thread) != 0 || failed; }, [&] { failed = raw(rawDir) != 0 || failed; },
+            prepare);
+        state.SetIterationTime(f.ours.wall);
+        state.counters["ratio"] = f.ratio.wall;
+        state.counters["cpu_ratio"] = f.ratio.cpu;
+        pairedResults()[name] = f;
+    }
+    files.reset();
+    thread.reset();
+    if (failed) {
+        state.SkipWithError("a run failed");
+    }
+}
+
+void registerAgainstRaw(const std::string& name, Run run, RawRun raw) {
+    benchmark::RegisterBenchmark(("Match" + name + "/FastAgainstRaw").c_str(), againstRaw, name, run, raw)
+        ->Arg(largest)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 void registerRun(const std::string& name, const Timed& run, std::initializer_list<int> sizes, int iterations) {
@@ -150,11 +194,6 @@ void registerRun(const std::string& name, const Timed& run, std::initializer_lis
 
 void registerRun(const std::string& name, Run run, std::initializer_list<int> sizes, int iterations) {
     registerRun(name, [run](const fs::path& dir, Clock::time_point& start, double& cpu) { return programRun(run, dir, start, cpu); },
-                sizes, iterations);
-}
-
-void registerRun(const std::string& name, RawRun run, std::initializer_list<int> sizes, int iterations) {
-    registerRun(name, [run](const fs::path& dir, Clock::time_point& start, double& cpu) { return rawRun(run, dir, start, cpu); },
                 sizes, iterations);
 }
 
@@ -178,23 +217,14 @@ bool sameResults(Run run, RawRun raw, int clients) {
     return difference.empty();
 }
 
-constexpr int largest = 99999;
-
 void printFigures(const char* run) {
     auto& r = results();
-    auto& cpu = cpuResults();
     const std::string fast = std::string(run) + "/fast ";
-    const std::string raw = std::string(run) + "/raw-sqlite ";
     const std::string oracle = std::string(run) + "/step-by-step ";
-    for (int clients : {largest, 10000, 1000}) {
-        const std::string size = std::to_string(clients);
-        if (r.count(fast + size) && r.count(raw + size)) {
-            std::printf("%s, %d clients: raw SQLite %.2f ms, fast %.2f ms\n  ratio fast/raw = %.2f; goal <= 1.5\n",
-                        run, clients, r[raw + size] * 1e3, r[fast + size] * 1e3, r[fast + size] / r[raw + size]);
-            std::printf("  processor: raw SQLite %.2f ms, fast %.2f ms, ratio %.2f\n", cpu[raw + size] * 1e3,
-                        cpu[fast + size] * 1e3, cpu[fast + size] / cpu[raw + size]);
-            break;
-        }
+    if (const auto f = pairedResults().find(run); f != pairedResults().end()) {
+        std::printf("%s, %d clients, fast against raw SQLite (medians of rounds taken in turns); goal: fast/raw "
+                    "<= 1.5\n  %s\n",
+                    run, largest, fund::bench::describe(f->second).c_str());
     }
     for (int clients : {largest, 10000, 1000}) {
         const std::string size = std::to_string(clients);
@@ -222,11 +252,11 @@ int main(int argc, char** argv) {
         !sameResults(fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousing, 10000)) {
         return 1;
     }
+    registerAgainstRaw("Pairs", fund::queue::MatchPairs, fund::bench::RawMatchPairs);
     registerRun("Pairs/fast", fund::queue::MatchPairs, {1000, 10000, largest}, 3);
-    registerRun("Pairs/raw-sqlite", fund::bench::RawMatchPairs, {1000, 10000, largest}, 3);
     registerRun("Pairs/step-by-step", fund::testing::OracleMatchPairs, {1000}, 1);
+    registerAgainstRaw("NewHousing", fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousing);
     registerRun("NewHousing/fast", fund::queue::MatchNewHousing, {1000, 10000, largest}, 3);
-    registerRun("NewHousing/raw-sqlite", fund::bench::RawMatchNewHousing, {1000, 10000, largest}, 3);
     registerRun("NewHousing/step-by-step", fund::testing::OracleMatchNewHousing, {1000, 10000}, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
