@@ -115,8 +115,12 @@ int Connection::Impl::exec(const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+bool Connection::Impl::inTransaction() const {
+    return sqlite3_get_autocommit(db) == 0;
+}
+
 bool Connection::Impl::beginRead() {
-    if (sqlite3_get_autocommit(db) == 0) {
+    if (inTransaction()) {
         return false;
     }
     if (!readBegin) {
@@ -224,6 +228,7 @@ bool Connection::Impl::beginLocked(std::vector<std::pair<std::string, std::strin
             locks.end());
         locks.insert(locks.begin(), {f.alias, f.schema.lockSql(f.alias)});
     }
+    ++transactions;
     if (exec("BEGIN") != SQLITE_OK) {
         failSqlite();
         return false;
@@ -244,6 +249,7 @@ bool Connection::Impl::beginLocked(std::vector<std::pair<std::string, std::strin
 }
 
 bool Connection::Impl::commitObserved() {
+    ++transactions; // ended, or (when it fails) perhaps rolled back
     if (observer != nullptr && sqlite3_get_autocommit(db) == 0 && !observer->committing()) {
         const ErrorState failed = error;
         rollbackObserved();
@@ -262,6 +268,7 @@ bool Connection::Impl::commitObserved() {
 }
 
 void Connection::Impl::rollbackObserved() {
+    ++transactions;
     if (sqlite3_get_autocommit(db) == 0 && exec("ROLLBACK") != SQLITE_OK) {
         failSqlite();
         return;

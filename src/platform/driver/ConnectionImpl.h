@@ -76,6 +76,11 @@ struct Connection::Impl {
     int busyMs = 5000;
     // Moves on every change made through this connection, so read-ahead can tell.
     std::uint64_t generation = 0;
+    // Moves whenever this connection begins or ends a transaction: rows read ahead inside
+    // the one still open cannot have been changed by anyone else (its read lock keeps every
+    // other writer from committing to their file).
+    std::uint64_t transactions = 0;
+    bool inTransaction() const;
     std::map<std::string, Attachment> attachments; // by upper-case disk name
     std::vector<File::Impl*> files;
     std::optional<Fault> fault;

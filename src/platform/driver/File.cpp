@@ -132,6 +132,41 @@ File::Impl::Impl(Connection& c, const FileDeclaration& s, RecordBuffer& b)
             types.push_back(schema.storedType(f));
             scales.push_back(schema.scale(f));
         }
+        makePlans();
+    }
+}
+
+ReadPlan File::Impl::makePlan(const std::vector<bool>* read) {
+    ReadPlan plan;
+    plan.id = ++planIds;
+    const int fields = schema.fieldCount();
+    const std::vector<int>& folded = schema.foldedFields();
+    const int cells = fields + static_cast<int>(folded.size());
+    for (int c = 0; c < cells; ++c) {
+        const int field = c < fields ? c : folded[static_cast<std::size_t>(c - fields)];
+        const auto cell = static_cast<std::size_t>(c);
+        if (read != nullptr && !(*read)[static_cast<std::size_t>(field)]) {
+            plan.blank.push_back(cell);
+            continue;
+        }
+        const StoredType type = c < fields ? types[cell] : StoredType::Text;
+        const double scale = c < fields ? scales[cell] : 1;
+        plan.columns.push_back({c + 2, cell, type, scale});
+        if (c < fields) {
+            const FieldDeclaration& declared = declaration.fields[cell];
+            const std::int64_t limit = declared.type == FieldType::Decimal ? powerOfTen(declared.size) : 0;
+            plan.fields.push_back(
+                {c, type, static_cast<std::size_t>(std::max(declared.size, 0)), limit, scale});
+        }
+    }
+    return plan;
+}
+
+void File::Impl::makePlans() {
+    plans.clear();
+    plans.push_back(makePlan(nullptr));
+    for (const std::vector<bool>& read : orderReads) {
+        plans.push_back(makePlan(&read));
     }
 }
 
@@ -723,42 +758,37 @@ std::uint32_t File::Impl::changeCounter() const {
            static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
 }
 
-void File::Impl::readRow(sqlite3_stmt* stmt, Row& row, const std::vector<bool>* read) const {
-    const int fields = schema.fieldCount();
-    const std::vector<int>& folded = schema.foldedFields();
-    const int cells = fields + static_cast<int>(folded.size());
+void File::Impl::readRow(sqlite3_stmt* stmt, Row& row, const ReadPlan& plan) const {
     row.rowid = sqlite3_column_int64(stmt, 0);
     row.revision = sqlite3_column_int64(stmt, 1);
-    row.cells.resize(static_cast<std::size_t>(cells));
-    for (int f = 0; f < cells; ++f) {
-        Cell& cell = row.cells[static_cast<std::size_t>(f)];
-        const int column = f + 2;
-        if (read != nullptr) {
-            const int field = f < fields ? f : folded[static_cast<std::size_t>(f - fields)];
-            if (!(*read)[static_cast<std::size_t>(field)]) {
-                // selected as NULL: blank, as SQLite would give it, without asking it
-                cell.number = 0;
-                cell.real = 0;
-                cell.text.clear();
-                continue;
-            }
-        }
-        const StoredType type = f < fields ? types[static_cast<std::size_t>(f)] : StoredType::Text;
-        switch (type) {
+    row.cells.resize(static_cast<std::size_t>(schema.fieldCount()) + schema.foldedFields().size());
+    for (const ReadPlan::Column& c : plan.columns) {
+        Cell& cell = row.cells[c.cell];
+        switch (c.type) {
         case StoredType::Integer:
-            cell.number = sqlite3_column_int64(stmt, column);
+            cell.number = sqlite3_column_int64(stmt, c.column);
             break;
         case StoredType::Real:
-            cell.real = sqlite3_column_double(stmt, column);
-            cell.number = std::llround(cell.real * scales[static_cast<std::size_t>(f)]);
+            cell.real = sqlite3_column_double(stmt, c.column);
+            cell.number = std::llround(cell.real * c.scale);
             break;
         case StoredType::Text: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            const int size = sqlite3_column_bytes(stmt, column);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c.column));
+            const int size = sqlite3_column_bytes(stmt, c.column);
             cell.text.assign(text ? text : "", static_cast<std::size_t>(size));
             break;
         }
         }
+    }
+    if (row.plan != plan.id) {
+        // selected as NULL: blank, as SQLite would give it, without asking it
+        for (std::size_t at : plan.blank) {
+            Cell& cell = row.cells[at];
+            cell.number = 0;
+            cell.real = 0;
+            cell.text.clear();
+        }
+        row.plan = plan.id;
     }
 }
 
@@ -768,33 +798,29 @@ void File::Impl::cellFrom(const RecordBuffer& from, int f, Cell& cell) const {
 
 void File::Impl::rowFromBuffer(Row& row) const {
     codec.rowFromBuffer(buffer, row);
+    row.plan = 0;
 }
 
 void File::Impl::rowToBuffer(const Row& row) {
     unfit.clear();
-    for (int f = 0; f < schema.fieldCount(); ++f) {
-        if (!reads(f)) {
-            continue;
-        }
-        const auto at = static_cast<std::size_t>(f);
-        const Cell& cell = row.cells[at];
-        const FieldDeclaration& field = declaration.fields[at];
-        if (types[at] == StoredType::Text) {
+    for (const ReadPlan::Field& field : planOf(order).fields) {
+        const int f = field.field;
+        const Cell& cell = row.cells[static_cast<std::size_t>(f)];
+        if (field.type == StoredType::Text) {
             const bool whole = text::toCp1251Lossy(cell.text, converted);
             buffer.setText(f, converted);
-            if (!whole || text::trimRight(converted).size() > static_cast<std::size_t>(field.size)) {
+            if (!whole || text::trimRight(converted).size() > field.size) {
                 unfit.push_back({f, '"' + cell.text + '"', std::string(buffer.text(f)), 0});
             }
             continue;
         }
         buffer.setNumber(f, cell.number);
-        const bool beyondDigits = field.type == FieldType::Decimal && (cell.number >= powerOfTen(field.size) ||
-                                                                        cell.number <= -powerOfTen(field.size));
-        const bool inexact =
-            types[at] == StoredType::Real && std::abs(cell.real * scales[at] - static_cast<double>(cell.number)) > 1e-6;
+        const bool beyondDigits = field.limit != 0 && (cell.number >= field.limit || cell.number <= -field.limit);
+        const bool inexact = field.type == StoredType::Real &&
+                             std::abs(cell.real * field.scale - static_cast<double>(cell.number)) > 1e-6;
         if (buffer.number(f) != cell.number || beyondDigits || inexact) {
             std::ostringstream shown;
-            if (types[at] == StoredType::Real) {
+            if (field.type == StoredType::Real) {
                 shown.precision(15);
                 shown << cell.real;
             } else {
@@ -861,7 +887,7 @@ std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
 // --- reading
 
 bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
-                         const std::vector<bool>* read) {
+                         const ReadPlan& plan) {
     while (count < want) {
         const int rc = stmt.step();
         if (rc == SQLITE_DONE) {
@@ -872,7 +898,7 @@ bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& c
             stmt.reset();
             return false;
         }
-        readRow(stmt.handle(), into[count++], read);
+        readRow(stmt.handle(), into[count++], plan);
     }
     stmt.reset();
     return true;
@@ -892,10 +918,14 @@ void File::Impl::materializeAnchor() {
 
 long File::Impl::fill(Direction direction, std::size_t want) {
     materializeAnchor();
-    // Read before the query: a commit in between then only costs a needless refill.
-    const std::uint64_t commits = processCommits();
-    const auto checkedAt = std::chrono::steady_clock::now();
-    const std::uint32_t counter = changeCounter();
+    // Inside a transaction no other writer can commit to the file until it ends: nothing to
+    // check the batch against. Otherwise read before the query: a commit in between then
+    // only costs a needless refill.
+    const std::optional<std::uint64_t> transaction =
+        conn->inTransaction() ? std::optional(conn->transactions) : std::nullopt;
+    const std::uint64_t commits = transaction ? 0 : processCommits();
+    const auto checkedAt = transaction ? std::chrono::steady_clock::time_point() : std::chrono::steady_clock::now();
+    const std::uint32_t counter = transaction ? 0 : changeCounter();
     if (batch.size() < want) {
         batch.resize(want);
     }
@@ -914,7 +944,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
             return -1;
         }
         stmt->bind(1, static_cast<std::int64_t>(want));
-        if (!collect(*stmt, batch, count, want, readsOf(order))) {
+        if (!collect(*stmt, batch, count, want, planOf(order))) {
             return -1;
         }
     } else if (order >= 0 && !anchor.exclusive &&
@@ -926,7 +956,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         }
         const int index = bindValues(*stmt);
         stmt->bind(index, static_cast<std::int64_t>(want));
-        if (!collect(*stmt, batch, count, want, readsOf(order))) {
+        if (!collect(*stmt, batch, count, want, planOf(order))) {
             return -1;
         }
     } else {
@@ -942,7 +972,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
                 int index = bindValues(*stmt);
                 stmt->bind(index++, *bound);
                 stmt->bind(index, static_cast<std::int64_t>(want));
-                ok = collect(*stmt, batch, count, want, readsOf(order));
+                ok = collect(*stmt, batch, count, want, planOf(order));
             }
         }
         if (ok && order >= 0 && count < want) {
@@ -951,7 +981,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
             if (ok) {
                 const int index = bindValues(*stmt);
                 stmt->bind(index, static_cast<std::int64_t>(want - count));
-                ok = collect(*stmt, batch, count, want, readsOf(order));
+                ok = collect(*stmt, batch, count, want, planOf(order));
             }
         }
         if (wrapped) {
@@ -969,6 +999,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
     batchCounter = counter;
     batchCommits = commits;
     batchCheckedAt = checkedAt;
+    batchTransaction = transaction;
     lastFill = want;
     sequential = true;
     return static_cast<long>(count);
@@ -987,6 +1018,12 @@ bool File::Impl::batchUsable(Direction direction) {
 }
 
 bool File::Impl::batchStillCurrent() {
+    if (batchTransaction && *batchTransaction == conn->transactions && conn->inTransaction()) {
+        return true;
+    }
+    if (batchTransaction) {
+        return false; // read in a transaction that has ended: others may have committed since
+    }
     const std::uint64_t commits = processCommits();
     const auto now = std::chrono::steady_clock::now();
     if (commits == batchCommits && now - batchCheckedAt < batchCheckInterval) {
@@ -1062,6 +1099,7 @@ void File::Impl::setReadFields(std::span<const int> fields) {
     }
     if (reads != orderReads) {
         orderReads = std::move(reads);
+        makePlans();
         // the ordered selects name the columns read
         const auto orders = (static_cast<std::size_t>(schema.keyCount()) + 1) * queriesPerOrder;
         for (std::size_t slot = 0; slot < orders && slot < statements.size(); ++slot) {
@@ -1176,7 +1214,7 @@ void File::Impl::get(int key) {
     stmt->bind(index++, lowestRowid);
     stmt->bind(index, std::int64_t{1});
     std::size_t count = 0;
-    if (!collect(*stmt, single, count, 1, readsOf(key))) {
+    if (!collect(*stmt, single, count, 1, planOf(key))) {
         return;
     }
     if (count == 0) {
@@ -1219,7 +1257,7 @@ void File::Impl::reget(std::string_view text) {
     }
     stmt->bind(1, position->rowid);
     std::size_t count = 0;
-    if (!collect(*stmt, single, count, 1)) {
+    if (!collect(*stmt, single, count, 1, plans[0])) {
         return;
     }
     if (count == 0) {
@@ -1321,7 +1359,7 @@ bool File::Impl::readStored(std::int64_t rowid, Row& row) {
     stmt->bind(1, rowid);
     const int rc = stmt->step();
     if (rc == SQLITE_ROW) {
-        readRow(stmt->handle(), row);
+        readRow(stmt->handle(), row, plans[0]);
         stmt->reset();
         return true;
     }
@@ -1335,7 +1373,8 @@ bool File::Impl::readStored(std::int64_t rowid, Row& row) {
 }
 
 bool File::Impl::readStoredPart(std::int64_t rowid, const std::vector<bool>& read, Row& row) {
-    std::unique_ptr<Statement>& stmt = partStatements[read];
+    PartRead& part = partStatements[read];
+    std::unique_ptr<Statement>& stmt = part.statement;
     if (!stmt) {
         stmt = std::make_unique<Statement>(conn->db, schema.selectRowid(alias, read));
         if (stmt->prepared() != SQLITE_OK) {
@@ -1343,11 +1382,12 @@ bool File::Impl::readStoredPart(std::int64_t rowid, const std::vector<bool>& rea
             stmt.reset();
             return false;
         }
+        part.plan = makePlan(&read);
     }
     stmt->bind(1, rowid);
     const int rc = stmt->step();
     if (rc == SQLITE_ROW) {
-        readRow(stmt->handle(), row, &read);
+        readRow(stmt->handle(), row, part.plan);
     }
     stmt->reset();
     if (rc == SQLITE_ROW) {
@@ -1370,6 +1410,7 @@ bool File::Impl::partFromReadBuffer(const RecordBuffer& asRead, const std::vecto
         }
     }
     row.cells.resize(static_cast<std::size_t>(fields) + schema.foldedFields().size());
+    row.plan = 0;
     for (int f = 0; f < fields; ++f) {
         Cell& cell = row.cells[static_cast<std::size_t>(f)];
         if (read[static_cast<std::size_t>(f)]) {
@@ -1588,6 +1629,7 @@ void File::Impl::rewriteFieldsOf(std::int64_t rowid, const std::vector<int>& fie
 
 void File::Impl::fieldsFromBuffer(const std::vector<int>& fields, Row& row) const {
     row.cells.resize(static_cast<std::size_t>(schema.fieldCount()) + schema.foldedFields().size());
+    row.plan = 0;
     for (int f : fields) {
         cellFromBuffer(f, row.cells[static_cast<std::size_t>(f)]);
         if (const int slot = schema.foldedSlot(f); slot >= 0) {
@@ -1598,6 +1640,7 @@ void File::Impl::fieldsFromBuffer(const std::vector<int>& fields, Row& row) cons
 }
 
 void File::Impl::takeFields(const std::vector<int>& fields, const Row& from, Row& into) const {
+    into.plan = 0;
     for (int f : fields) {
         into.cells[static_cast<std::size_t>(f)] = from.cells[static_cast<std::size_t>(f)];
         if (const int slot = schema.foldedSlot(f); slot >= 0) {

@@ -24,6 +24,28 @@ struct sqlite3_file;
 
 namespace fund::driver {
 
+// What a read takes from a statement and gives the buffer, worked out once per set of
+// fields read instead of asked field by field of every record.
+struct ReadPlan {
+    struct Column {
+        int column = 0;        // in the statement's result
+        std::size_t cell = 0;  // in the row
+        StoredType type = StoredType::Integer;
+        double scale = 1;
+    };
+    struct Field {
+        int field = 0;
+        StoredType type = StoredType::Integer;
+        std::size_t size = 0;     // text: characters the layout holds
+        std::int64_t limit = 0;   // decimals: the first value beyond their digits; 0: none
+        double scale = 1;
+    };
+    std::uint64_t id = 0;
+    std::vector<Column> columns;
+    std::vector<std::size_t> blank; // cells the statement selects as NULL
+    std::vector<Field> fields;      // what goes into the buffer, in record order
+};
+
 struct File::Impl {
     // a field of the current record whose stored value its layout cannot hold
     struct Unfit {
@@ -48,13 +70,16 @@ struct File::Impl {
     void sendCommand(std::string_view command);
     void setReadFields(std::span<const int> fields);
     // Whether records read in `order` carry field `f`.
-    // What the ordered selects of `key` read (-1: the physical order); null: every field.
-    const std::vector<bool>* readsOf(int key) const {
-        return orderReads.empty() ? nullptr : &orderReads[static_cast<std::size_t>(key) + 1];
-    }
     bool reads(int f) const {
         return orderReads.empty() || orderReads[static_cast<std::size_t>(order) + 1][static_cast<std::size_t>(f)];
     }
+    // The plan of the ordered selects of `key` (-1: the physical order).
+    const ReadPlan& planOf(int key) const {
+        return orderReads.empty() ? plans[0] : plans[static_cast<std::size_t>(key) + 2];
+    }
+    // For `read` (null: every field); with a new id.
+    ReadPlan makePlan(const std::vector<bool>* read);
+    void makePlans();
     bool readsKey(int key) const;
     void setOrder(int key);
     void setKeyValue(int key);
@@ -138,8 +163,7 @@ struct File::Impl {
     void release();
     void forgetPlace();
     std::uint32_t changeCounter() const;
-    // `read`: the fields the statement selects, the others NULL (all when null).
-    void readRow(sqlite3_stmt* stmt, Row& row, const std::vector<bool>* read = nullptr) const;
+    void readRow(sqlite3_stmt* stmt, Row& row, const ReadPlan& plan) const;
     // Where folded column `slot` stands in a row's cells: after the fields.
     std::size_t foldedCell(int slot) const {
         return static_cast<std::size_t>(schema.fieldCount()) + static_cast<std::size_t>(slot);
@@ -151,7 +175,7 @@ struct File::Impl {
     int bindRow(Statement& stmt, const Row& row) const;
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
     bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
-                 const std::vector<bool>* read = nullptr);
+                 const ReadPlan& plan);
     long fill(Direction direction, std::size_t want);
     std::size_t nextFillSize(Direction direction) const;
     bool batchUsable(Direction direction);
@@ -217,7 +241,14 @@ struct File::Impl {
     std::vector<std::vector<bool>> orderReads;
     std::map<std::pair<std::vector<int>, bool>, std::unique_ptr<Statement>> fieldStatements;
     std::map<std::vector<int>, std::unique_ptr<Statement>> identityStatements; // by rewriteFieldsOf
-    std::map<std::vector<bool>, std::unique_ptr<Statement>> partStatements;    // a record read in part
+    // every field, then one per entry of orderReads
+    std::vector<ReadPlan> plans;
+    std::uint64_t planIds = 0;
+    struct PartRead {
+        std::unique_ptr<Statement> statement;
+        ReadPlan plan;
+    };
+    std::map<std::vector<bool>, PartRead> partStatements; // a record read in part
     std::vector<int> seenFields;
 
     // Where next()/previous() go on from: the start of the order, or a place given by key
@@ -259,6 +290,8 @@ struct File::Impl {
     std::uint64_t batchGeneration = 0;
     std::uint32_t batchCounter = 0;
     std::uint64_t batchCommits = 0; // processCommits() when the batch was last checked
+    // read inside the connection's transaction of that number (see Connection::Impl::transactions)
+    std::optional<std::uint64_t> batchTransaction;
     std::chrono::steady_clock::time_point batchCheckedAt;
     std::size_t lastFill = 0;
     std::size_t readAheadHint = 1;

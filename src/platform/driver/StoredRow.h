@@ -20,6 +20,9 @@ struct Row {
     std::int64_t rowid = 0;
     std::int64_t revision = 0;
     std::vector<Cell> cells;
+    // The read plan that last filled it (see FileImpl.h), while nothing else has changed its
+    // cells since: those the plan leaves blank are blank already. 0: none.
+    std::uint64_t plan = 0;
 };
 
 } // namespace fund::driver
