@@ -30,8 +30,11 @@ constexpr std::size_t smallBatch = 8;
 constexpr std::size_t quickScanBatch = 256;
 // A batch is checked against the file's change counter when a connection of this process
 // has committed since, and otherwise once it is this old: one small file read per record
-// would cost a scan more than SQLite's own work.
+// would cost a scan more than SQLite's own work. Its age is looked at every few records
+// only, as asking the clock for every one costs a fast scan a fiftieth of its time: another
+// program's commit is seen at most a millisecond and these records late.
 constexpr auto batchCheckInterval = std::chrono::milliseconds(1);
+constexpr unsigned recordsBetweenClockChecks = 16;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -809,7 +812,7 @@ void File::Impl::rowToBuffer(const Row& row) {
         if (field.type == StoredType::Text) {
             const bool whole = text::toCp1251Lossy(cell.text, converted);
             buffer.setText(f, converted);
-            if (!whole || text::trimRight(converted).size() > field.size) {
+            if (!whole || (converted.size() > field.size && text::trimRight(converted).size() > field.size)) {
                 unfit.push_back({f, '"' + cell.text + '"', std::string(buffer.text(f)), 0});
             }
             continue;
@@ -1025,6 +1028,9 @@ bool File::Impl::batchStillCurrent() {
         return false; // read in a transaction that has ended: others may have committed since
     }
     const std::uint64_t commits = processCommits();
+    if (commits == batchCommits && ++batchUncheckedReads % recordsBetweenClockChecks != 0) {
+        return true;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (commits == batchCommits && now - batchCheckedAt < batchCheckInterval) {
         return true;

@@ -293,6 +293,7 @@ struct File::Impl {
     // read inside the connection's transaction of that number (see Connection::Impl::transactions)
     std::optional<std::uint64_t> batchTransaction;
     std::chrono::steady_clock::time_point batchCheckedAt;
+    unsigned batchUncheckedReads = 0; // since the clock was last asked
     std::size_t lastFill = 0;
     std::size_t readAheadHint = 1;
     bool sequential = false;
