@@ -28,6 +28,8 @@ constexpr std::int64_t highestRowid = std::numeric_limits<std::int64_t>::max();
 // Read-ahead grows 1, 2, 4 ... up to this while a scan goes on in one direction.
 constexpr std::size_t smallBatch = 8;
 constexpr std::size_t quickScanBatch = 256;
+// From this many rows on a batch first looks whether the file holds any record added unsaved.
+constexpr std::size_t heldLookFrom = 32;
 // A batch is checked against the file's change counter when a connection of this process
 // has committed since, and otherwise once it is this old: one small file read per record
 // would cost a scan more than SQLite's own work. Its age is looked at every few records
@@ -244,19 +246,20 @@ std::string File::Impl::sqlFor(int slot) const {
     const int orders = (schema.keyCount() + 1) * queriesPerOrder;
     if (slot < orders) {
         const int key = slot / queriesPerOrder - 1;
-        const int query = slot % queriesPerOrder;
+        const bool noneHeld = slot % queriesPerOrder >= orderQueries;
+        const int query = slot % orderQueries;
         const Direction direction = query % 2 == 0 ? Direction::Forward : Direction::Backward;
         static const std::vector<bool> all;
         const std::vector<bool>& read = orderReads.empty() ? all : orderReads[static_cast<std::size_t>(key) + 1];
         switch (query / 2) {
         case 0:
-            return schema.selectStart(alias, key, direction, read);
+            return schema.selectStart(alias, key, direction, read, noneHeld);
         case 1:
-            return schema.selectEqual(alias, key, direction, read);
+            return schema.selectEqual(alias, key, direction, read, noneHeld);
         case 2:
-            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, false, read);
+            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, false, read, noneHeld);
         default:
-            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, true, read);
+            return key < 0 ? std::string() : schema.selectBeyond(alias, key, direction, true, read, noneHeld);
         }
     }
     switch (slot - orders) {
@@ -272,6 +275,8 @@ std::string File::Impl::sqlFor(int slot) const {
         return schema.deleteSql(alias);
     case Count:
         return schema.countSql(alias);
+    case AnyHeld:
+        return schema.anyHeldSql(alias);
     default:
         return {};
     }
@@ -907,6 +912,17 @@ bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& c
     return true;
 }
 
+bool File::Impl::noneHeld() {
+    Statement* stmt = statement(otherSlot(AnyHeld));
+    if (stmt == nullptr) {
+        conn->succeed(); // the reads that follow tell of a failure that matters
+        return false;
+    }
+    const bool none = stmt->step() == SQLITE_ROW && sqlite3_column_int64(stmt->handle(), 0) == 0;
+    stmt->reset();
+    return none;
+}
+
 void File::Impl::materializeAnchor() {
     if (!anchorIsCurrent) {
         return;
@@ -934,6 +950,20 @@ long File::Impl::fill(Direction direction, std::size_t want) {
     }
     const bool forward = direction == Direction::Forward;
     std::size_t count = 0;
+    // A long batch looks first whether any record is held, in the same read transaction as
+    // the rows it reads: when none is, its selects need not test every record for it.
+    struct ReadTransaction {
+        Connection::Impl* conn;
+        bool begun;
+        ~ReadTransaction() {
+            if (begun) {
+                conn->endRead();
+            }
+        }
+    };
+    const bool longBatch = want >= heldLookFrom;
+    const ReadTransaction wrap{conn, longBatch && conn->beginRead()};
+    const bool held = !longBatch || !noneHeld();
     auto bindValues = [this](Statement& stmt) {
         int index = 1;
         for (const KeyValue& value : anchor.values) {
@@ -942,7 +972,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         return index;
     };
     if (anchor.start) {
-        Statement* stmt = statement(orderSlot(order, forward ? StartForward : StartBackward));
+        Statement* stmt = statement(orderSlot(order, forward ? StartForward : StartBackward, !held));
         if (stmt == nullptr) {
             return -1;
         }
@@ -953,7 +983,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
     } else if (order >= 0 && !anchor.exclusive &&
                (forward ? anchor.nextFrom == lowestRowid : anchor.previousFrom == highestRowid)) {
         // from a key value with no record bound: one query takes the equal ones and those beyond
-        Statement* stmt = statement(orderSlot(order, forward ? AtOrBeyondForward : AtOrBeyondBackward));
+        Statement* stmt = statement(orderSlot(order, forward ? AtOrBeyondForward : AtOrBeyondBackward, !held));
         if (stmt == nullptr) {
             return -1;
         }
@@ -966,10 +996,10 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         const std::optional<std::int64_t> bound = forward ? anchor.nextFrom : anchor.previousFrom;
         // Past a record of a unique key no other record has the same components.
         const bool equalPossible = bound && !(order >= 0 && anchor.exclusive && schema.isUnique(order));
-        const bool wrapped = equalPossible && order >= 0 && conn->beginRead();
+        const ReadTransaction both{conn, !wrap.begun && equalPossible && order >= 0 && conn->beginRead()};
         bool ok = true;
         if (equalPossible) {
-            Statement* stmt = statement(orderSlot(order, forward ? EqualForward : EqualBackward));
+            Statement* stmt = statement(orderSlot(order, forward ? EqualForward : EqualBackward, !held));
             ok = stmt != nullptr;
             if (ok) {
                 int index = bindValues(*stmt);
@@ -979,16 +1009,13 @@ long File::Impl::fill(Direction direction, std::size_t want) {
             }
         }
         if (ok && order >= 0 && count < want) {
-            Statement* stmt = statement(orderSlot(order, forward ? BeyondForward : BeyondBackward));
+            Statement* stmt = statement(orderSlot(order, forward ? BeyondForward : BeyondBackward, !held));
             ok = stmt != nullptr;
             if (ok) {
                 const int index = bindValues(*stmt);
                 stmt->bind(index, static_cast<std::int64_t>(want - count));
                 ok = collect(*stmt, batch, count, want, planOf(order));
             }
-        }
-        if (wrapped) {
-            conn->endRead();
         }
         if (!ok) {
             return -1;

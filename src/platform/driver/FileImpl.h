@@ -120,9 +120,13 @@ struct File::Impl {
         AtOrBeyondForward,
         AtOrBeyondBackward
     };
-    enum OtherQuery { ByRowid, Insert, Update, UpdateWatched, Delete, Count };
-    static constexpr int queriesPerOrder = 8;
-    int orderSlot(int key, int query) const { return (key + 1) * queriesPerOrder + query; }
+    enum OtherQuery { ByRowid, Insert, Update, UpdateWatched, Delete, Count, AnyHeld };
+    // each order query twice: as above, then for a file that holds no unsaved record
+    static constexpr int orderQueries = 8;
+    static constexpr int queriesPerOrder = 2 * orderQueries;
+    int orderSlot(int key, int query, bool noneHeld = false) const {
+        return (key + 1) * queriesPerOrder + query + (noneHeld ? orderQueries : 0);
+    }
     int otherSlot(int query) const { return (schema.keyCount() + 1) * queriesPerOrder + query; }
     std::string sqlFor(int slot) const;
     Statement* statement(int slot);
@@ -176,6 +180,8 @@ struct File::Impl {
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
     bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
                  const ReadPlan& plan);
+    // True when the file holds no record added unsaved; false when it does or the look fails.
+    bool noneHeld();
     long fill(Direction direction, std::size_t want);
     std::size_t nextFillSize(Direction direction) const;
     bool batchUsable(Direction direction);

@@ -14,6 +14,12 @@ constexpr std::string_view heldColumn = "\"_held\"";
 // Only saved records are read in an order, counted or summed.
 constexpr std::string_view savedOnly = "\"_held\" = ''";
 
+// The ordered selects' test for it; when no record is held, none (testing every record's
+// column costs a wide record's scan a quarter of its time).
+std::string savedCondition(bool noneHeld) {
+    return std::string(noneHeld ? std::string_view("1") : savedOnly);
+}
+
 std::string upper(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
@@ -372,10 +378,14 @@ std::string Schema::orderBy(int key, Direction direction) const {
     return sql + "rowid" + dir;
 }
 
+std::string Schema::anyHeldSql(std::string_view schema) const {
+    return "SELECT EXISTS (SELECT 1 FROM " + table(schema) + " WHERE " + std::string(heldColumn) + " <> '')";
+}
+
 std::string Schema::selectStart(std::string_view schema, int key, Direction direction,
-                                const std::vector<bool>& read) const {
+                                const std::vector<bool>& read, bool noneHeld) const {
     std::string sql =
-        "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE " + std::string(savedOnly);
+        "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE " + savedCondition(noneHeld);
     if (key >= 0) {
         if (const std::string cond = condition(key); !cond.empty()) {
             sql += " AND " + cond;
@@ -385,7 +395,7 @@ std::string Schema::selectStart(std::string_view schema, int key, Direction dire
 }
 
 std::string Schema::selectEqual(std::string_view schema, int key, Direction direction,
-                                const std::vector<bool>& read) const {
+                                const std::vector<bool>& read, bool noneHeld) const {
     const char* bound = direction == Direction::Forward ? " >= ?" : " <= ?";
     std::string sql = "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE ";
     if (key >= 0) {
@@ -393,7 +403,7 @@ std::string Schema::selectEqual(std::string_view schema, int key, Direction dire
             sql += componentExpr(key, p) + " = ? AND ";
         }
     }
-    sql += std::string("rowid") + bound + " AND " + std::string(savedOnly);
+    sql += std::string("rowid") + bound + " AND " + savedCondition(noneHeld);
     if (key >= 0) {
         if (const std::string cond = condition(key); !cond.empty()) {
             sql += " AND " + cond;
@@ -405,7 +415,7 @@ std::string Schema::selectEqual(std::string_view schema, int key, Direction dire
 }
 
 std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive,
-                                 const std::vector<bool>& read) const {
+                                 const std::vector<bool>& read, bool noneHeld) const {
     const bool forward = direction == Direction::Forward;
     const char* op = inclusive ? (forward ? " >= " : " <= ") : (forward ? " > " : " < ");
     std::string lhs;
@@ -416,7 +426,7 @@ std::string Schema::selectBeyond(std::string_view schema, int key, Direction dir
     }
     std::string sql = "SELECT " + selectList(read) + " FROM " + table(schema) + " WHERE ";
     sql += partCount(key) == 1 ? lhs + op + rhs : "(" + lhs + ")" + op + "(" + rhs + ")";
-    sql += " AND " + std::string(savedOnly);
+    sql += " AND " + savedCondition(noneHeld);
     if (const std::string cond = condition(key); !cond.empty()) {
         sql += " AND " + cond;
     }

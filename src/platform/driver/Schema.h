@@ -82,13 +82,17 @@ public:
     // `key` -1 is physical order. Parameters: start (limit); equal (components, rowid bound,
     // limit); beyond (components, limit), inclusive: the components' own records too; rowid (rowid).
     // `read`, when not empty, flags the fields read; the others (with their folded copies)
-    // come back as NULL, neither decoded nor copied.
+    // come back as NULL, neither decoded nor copied. `noneHeld`: the caller has found in the
+    // same read transaction that no record is held (anyHeldSql), so the test of every record
+    // for it is left out.
     std::string selectStart(std::string_view schema, int key, Direction direction,
-                            const std::vector<bool>& read = {}) const;
+                            const std::vector<bool>& read = {}, bool noneHeld = false) const;
     std::string selectEqual(std::string_view schema, int key, Direction direction,
-                            const std::vector<bool>& read = {}) const;
+                            const std::vector<bool>& read = {}, bool noneHeld = false) const;
     std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false,
-                             const std::vector<bool>& read = {}) const;
+                             const std::vector<bool>& read = {}, bool noneHeld = false) const;
+    // One row, 1 when some record is held (added unsaved), else 0; through the held index.
+    std::string anyHeldSql(std::string_view schema) const;
     std::string selectRowid(std::string_view schema, const std::vector<bool>& read = {}) const;
 
     // Parameters: fields, folded columns, then for an insert its hold owner ('' when saved),
