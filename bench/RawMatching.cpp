@@ -245,7 +245,9 @@ int RawMatchPairs(const fs::path& directory) {
     return 0;
 }
 
-int RawMatchNewHousing(const fs::path& directory) {
+namespace {
+
+int matchNewHousing(const fs::path& directory, bool byIndex) {
     Database db(directory, "VARIANT", {"novoe", "base"});
     if (!db.ok() || !db.exec("BEGIN IMMEDIATE")) {
         return 1;
@@ -271,8 +273,11 @@ int RawMatchNewHousing(const fs::path& directory) {
             held.insert(variantKey(read.integer(0), read.text(1), read.text(2), read.integer(3)));
         }
     }
-    Query clients(db, std::string("SELECT \"NUM\", \"KOLKOM\", \"ETAG\", \"REGION\" FROM base.\"Base\" WHERE ") +
-                          queueCondition + " AND \"NOW\" = 1 AND \"KOLKOM\" BETWEEN 1 AND 5" + queueOrder);
+    // A tenth of the clients want new housing: reading the table through and sorting those
+    // takes a third of the time of walking the queue key, which SQLite picks by itself.
+    Query clients(db, std::string("SELECT \"NUM\", \"KOLKOM\", \"ETAG\", \"REGION\" FROM base.\"Base\"") +
+                          (byIndex ? " WHERE " : " NOT INDEXED WHERE ") + queueCondition +
+                          " AND \"NOW\" = 1 AND \"KOLKOM\" BETWEEN 1 AND 5" + queueOrder);
     Query insert(db, "INSERT INTO main.\"Variant\" (\"NUM\", \"NASVANIE\", \"ADRES\", \"CENAM2\", \"_rev\") VALUES "
                      "(?, ?, ?, ?, 1)");
     while (clients.row()) {
@@ -299,6 +304,16 @@ int RawMatchNewHousing(const fs::path& directory) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int RawMatchNewHousing(const fs::path& directory) {
+    return matchNewHousing(directory, false);
+}
+
+int RawMatchNewHousingByIndex(const fs::path& directory) {
+    return matchNewHousing(directory, true);
 }
 
 } // namespace fund::bench

@@ -12,5 +12,8 @@ namespace fund::bench {
 // 0 done, 1 failed (the SQLite message on stderr).
 int RawMatchPairs(const std::filesystem::path& directory);
 int RawMatchNewHousing(const std::filesystem::path& directory);
+// The same with the plan SQLite picks by itself, along the queue key: the yardstick before
+// the faster plan was found, printed to compare with.
+int RawMatchNewHousingByIndex(const std::filesystem::path& directory);
 
 } // namespace fund::bench

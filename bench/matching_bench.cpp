@@ -1,7 +1,8 @@
 // Matching speed goals, each measured against its yardstick in the same run:
 //  1. each run takes at most 1.5 times the raw SQLite program doing the same work (one read
-//     of the files, the same hash match, only the changed columns and the new records
-//     written, one transaction), which gives the same files;
+//     of the files with the fastest plan, the same hash match, only the changed columns and
+//     the new records written, one transaction), which gives the same files; ours and raw
+//     run in turns on fresh copies and the medians of the rounds are printed;
 //  2. both runs are at least 100x faster than the step-by-step runs at the largest size
 //     these finish in reasonable time;
 //  3. from 10,000 to 99,999 clients (the most BAS:NUM can number) a run takes less than
@@ -226,6 +227,10 @@ void printFigures(const char* run) {
                     "<= 1.5\n  %s\n",
                     run, largest, fund::bench::describe(f->second).c_str());
     }
+    if (const auto f = pairedResults().find(std::string(run) + "/index-plan"); f != pairedResults().end()) {
+        std::printf("  against the raw program with the plan SQLite picks by itself: %s\n",
+                    fund::bench::describe(f->second).c_str());
+    }
     for (int clients : {largest, 10000, 1000}) {
         const std::string size = std::to_string(clients);
         if (r.count(fast + size) && r.count(oracle + size)) {
@@ -249,13 +254,15 @@ void printFigures(const char* run) {
 
 int main(int argc, char** argv) {
     if (!sameResults(fund::queue::MatchPairs, fund::bench::RawMatchPairs, 10000) ||
-        !sameResults(fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousing, 10000)) {
+        !sameResults(fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousing, 10000) ||
+        !sameResults(fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousingByIndex, 10000)) {
         return 1;
     }
     registerAgainstRaw("Pairs", fund::queue::MatchPairs, fund::bench::RawMatchPairs);
     registerRun("Pairs/fast", fund::queue::MatchPairs, {1000, 10000, largest}, 3);
     registerRun("Pairs/step-by-step", fund::testing::OracleMatchPairs, {1000}, 1);
     registerAgainstRaw("NewHousing", fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousing);
+    registerAgainstRaw("NewHousing/index-plan", fund::queue::MatchNewHousing, fund::bench::RawMatchNewHousingByIndex);
     registerRun("NewHousing/fast", fund::queue::MatchNewHousing, {1000, 10000, largest}, 3);
     registerRun("NewHousing/step-by-step", fund::testing::OracleMatchNewHousing, {1000, 10000}, 1);
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 #include "platform/driver/Owner.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -160,6 +161,35 @@ TEST_F(IdentityTest, ARecordAddedUnsavedIsSeenOnlyByPositionUntilARewriteSavesIt
     a.file.rewrite();
     ASSERT_EQ(a.connection.errorCode(), 0);
     EXPECT_EQ(numsInOrder(b, NUM_KEY), (std::vector<std::int64_t>{1, 2}));
+}
+
+// A long quick scan looks once whether any record is unsaved and then reads without testing
+// each: it must still pass over the one that is, and take it once it is saved.
+TEST_F(IdentityTest, ALongQuickScanLeavesOutARecordAddedUnsavedUntilItIsSaved) {
+    ClientStation a(dir.path());
+    ClientStation b(dir.path(), false);
+    std::vector<std::int64_t> saved;
+    for (std::int64_t num = 1; num <= 120; ++num) {
+        if (num != 70) {
+            a.add(client(num));
+            saved.push_back(num);
+        }
+    }
+    put(a.record, client(70));
+    a.file.addUnsaved();
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    const std::string place = a.file.position();
+    b.file.sendCommand("QUICKSCAN=on");
+    for (int key : {-1, static_cast<int>(NUM_KEY)}) {
+        EXPECT_EQ(numsInOrder(b, key), saved) << key;
+    }
+
+    a.file.reget(place);
+    a.file.rewrite();
+    ASSERT_EQ(a.connection.errorCode(), 0);
+    std::vector<std::int64_t> all(120);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(numsInOrder(b, NUM_KEY), all);
 }
 
 TEST_F(IdentityTest, OpeningRemovesTheUnsavedRecordsOfEndedProgramsOnly) {

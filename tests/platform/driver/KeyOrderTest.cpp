@@ -200,7 +200,8 @@ TEST_F(KeyOrderTest, SumsAndCounts) {
 
 TEST_F(KeyOrderTest, EveryReadingQueryUsesItsIndex) {
     const std::vector<QueryPlan> plans = explainQueries(station.file);
-    ASSERT_EQ(plans.size(), clientDeclaration().keys.size() * 8 + 4);
+    // eight a key and four for the physical order, each also as read when no record is held
+    ASSERT_EQ(plans.size(), (clientDeclaration().keys.size() * 8 + 4) * 2);
     for (const QueryPlan& plan : plans) {
         SCOPED_TRACE(plan.sql + "\n  -> " + plan.plan);
         EXPECT_EQ(plan.plan.find("TEMP B-TREE"), std::string::npos);
