@@ -28,8 +28,9 @@ constexpr std::int64_t highestRowid = std::numeric_limits<std::int64_t>::max();
 // Read-ahead grows 1, 2, 4 ... up to this while a scan goes on in one direction.
 constexpr std::size_t smallBatch = 8;
 constexpr std::size_t quickScanBatch = 256;
-// From this many rows on a batch first looks whether the file holds any record added unsaved.
-constexpr std::size_t heldLookFrom = 32;
+// From this many rows on a batch first looks whether the file holds any record added unsaved:
+// a scan's long batches, not a list's page.
+constexpr std::size_t heldLookFrom = 64;
 // A batch is checked against the file's change counter when a connection of this process
 // has committed since, and otherwise once it is this old: one small file read per record
 // would cost a scan more than SQLite's own work. Its age is looked at every few records
