@@ -148,7 +148,8 @@ std::vector<std::string> ServerFile::rowParameters(const Row& row, const std::ve
     return values;
 }
 
-void ServerFile::readRows(const pg_result* result, std::vector<Row>& into, std::size_t& count) const {
+void ServerFile::readRows(const pg_result* result, std::vector<Row>& into, std::size_t& count,
+                          const std::vector<bool>& read) const {
     const int fields = m_schema.fieldCount();
     const auto columns = static_cast<std::size_t>(fields) + m_schema.foldedFields().size();
     for (int r = 0; r < PQntuples(result); ++r) {
@@ -156,9 +157,15 @@ void ServerFile::readRows(const pg_result* result, std::vector<Row>& into, std::
         row.rowid = integerAt(result, r, 0);
         row.revision = integerAt(result, r, 1);
         row.cells.resize(columns);
+        int column = 2;
         for (std::size_t c = 0; c < columns; ++c) {
             Cell& cell = row.cells[c];
-            const int column = static_cast<int>(c) + 2;
+            if (c < read.size() && !read[c]) {
+                cell.number = 0; // not selected: blank, as an unread field of a buffer
+                cell.real = 0;
+                cell.text.clear();
+                continue;
+            }
             const StoredType type =
                 static_cast<int>(c) < fields ? m_codec.type(static_cast<int>(c)) : StoredType::Text;
             switch (type) {
@@ -174,6 +181,7 @@ void ServerFile::readRows(const pg_result* result, std::vector<Row>& into, std::
                                  static_cast<std::size_t>(PQgetlength(result, r, column)));
                 break;
             }
+            ++column;
         }
     }
 }
@@ -480,9 +488,10 @@ long ServerFile::fill(Direction direction, std::size_t want) {
     const bool forward = direction == Direction::Forward;
     std::vector<std::string> parameters;
     ServerResult result;
+    const std::vector<bool> read = readMask();
     if (m_anchor.start) {
         parameters.push_back(number(static_cast<std::int64_t>(want)));
-        result = m_conn->run(m_sql.selectStart(m_order, direction), parameters);
+        result = m_conn->run(m_sql.selectStart(m_order, direction, read), parameters);
     } else {
         const std::optional<std::int64_t> bound = forward ? m_anchor.nextFrom : m_anchor.previousFrom;
         if (!bound && m_order < 0) {
@@ -495,13 +504,13 @@ long ServerFile::fill(Direction direction, std::size_t want) {
         // in practice, identities start at 1)
         parameters.push_back(number(bound ? *bound : forward ? highestIdentity : lowestIdentity));
         parameters.push_back(number(static_cast<std::int64_t>(want)));
-        result = m_conn->run(m_sql.selectFrom(m_order, direction), parameters);
+        result = m_conn->run(m_sql.selectFrom(m_order, direction, read), parameters);
     }
     if (!result) {
         return -1;
     }
     std::size_t count = 0;
-    readRows(result.get(), m_batch, count);
+    readRows(result.get(), m_batch, count, read);
     m_batchCount = count;
     m_batchPos = 0;
     m_batchValid = true;
@@ -547,6 +556,17 @@ bool ServerFile::fills(int field) const {
                        [field](const KeyPart& part) { return part.field == field; });
 }
 
+std::vector<bool> ServerFile::readMask() const {
+    std::vector<bool> read;
+    if (!m_readFields.empty()) {
+        read.resize(static_cast<std::size_t>(m_schema.fieldCount()));
+        for (int f = 0; f < m_schema.fieldCount(); ++f) {
+            read[static_cast<std::size_t>(f)] = fills(f);
+        }
+    }
+    return read;
+}
+
 void ServerFile::deliver(Row& row) {
     std::swap(m_current, row);
     m_hasCurrent = true;
@@ -555,7 +575,7 @@ void ServerFile::deliver(Row& row) {
         m_codec.rowToBuffer(m_current, m_buffer, m_converted);
         return;
     }
-    // the rows come whole from the server; only the fields asked for reach the buffer
+    // the rows hold only the fields asked for (and the order's key), the rest blank
     for (int f = 0; f < m_schema.fieldCount(); ++f) {
         if (!fills(f)) {
             continue;
@@ -571,6 +591,9 @@ void ServerFile::deliver(Row& row) {
 }
 
 void ServerFile::readFields(std::span<const int> fields) {
+    if (!std::equal(fields.begin(), fields.end(), m_readFields.begin(), m_readFields.end())) {
+        dropBatch(); // its rows hold only the fields read before
+    }
     m_readFields.assign(fields.begin(), fields.end());
     if (m_conn != nullptr) {
         m_conn->succeed();
@@ -762,13 +785,42 @@ void ServerFile::reset(std::string_view text) {
         m_conn->fail(RecordNotFound);
         return;
     }
+    const bool kept = position->key == m_order && keepBatchFrom(*position);
     m_order = position->key;
     m_anchor = Anchor{false, std::move(position->values), position->rowid, position->rowid};
     m_anchorIsCurrent = false;
     m_haveRead = false;
     m_lastReadFailed = false;
-    dropBatch();
+    if (!kept) {
+        dropBatch();
+    }
     m_conn->succeed();
+}
+
+// A list goes back to a record it has just read (the locator's find, then its page from
+// there): when the batch still holds the table as it is and that record, the batch goes on
+// from it, and the page costs no second query.
+bool ServerFile::keepBatchFrom(const Position& position) {
+    if (!m_batchValid || m_batchGeneration != m_conn->generation || m_batchCommits != processCommits() ||
+        m_batchChanges != m_conn->changesOf(m_declaration.label)) {
+        return false;
+    }
+    const auto same = [&](const Row& row) {
+        return row.rowid == position.rowid &&
+               (m_order < 0 || m_codec.keyValues(m_order, row) == position.values);
+    };
+    // the rows from the batch's place on are as read; the one before it went to the current record
+    for (std::size_t i = m_batchPos; i < m_batchCount; ++i) {
+        if (same(m_batch[i])) {
+            m_batchPos = i;
+            return true;
+        }
+    }
+    if (m_batchPos > 0 && m_hasCurrent && same(m_current)) {
+        m_batch[--m_batchPos] = m_current;
+        return true;
+    }
+    return false;
 }
 
 // --- writing

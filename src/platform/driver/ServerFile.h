@@ -95,7 +95,9 @@ private:
     int validate();
     void removeAbandoned();
     void forgetPlace();
-    void readRows(const pg_result* result, std::vector<Row>& into, std::size_t& count) const;
+    // `read` (empty: all) as the select was made with (readMask).
+    void readRows(const pg_result* result, std::vector<Row>& into, std::size_t& count,
+                  const std::vector<bool>& read = {}) const;
     bool readByIdentity(std::int64_t identity, Row& row, bool& found);
     std::vector<std::string> rowParameters(const Row& row, const std::vector<int>& fields) const;
     static std::string parameter(const KeyValue& value);
@@ -106,10 +108,14 @@ private:
     long fill(Direction direction, std::size_t want);
     std::size_t nextFillSize(Direction direction) const;
     bool batchUsable(Direction direction);
+    bool keepBatchFrom(const Position& position);
     void dropBatch();
     void deliver(Row& row);
     // Whether a record read in the current order fills `field` of the buffer (readFields).
     bool fills(int field) const;
+    // Which fields a page read in the current order selects; empty: all. The folded copies
+    // always come: the keys are made of them.
+    std::vector<bool> readMask() const;
     void changed();
 
     File& m_self;

@@ -137,11 +137,13 @@ std::string ServerSchema::dropIndexSql(int key) const {
     return "DROP INDEX IF EXISTS " + quotedSchema() + "." + Schema::quote(m_schema.indexName(key));
 }
 
-std::string ServerSchema::selectList(const std::string& alias) const {
+std::string ServerSchema::selectList(const std::string& alias, const std::vector<bool>& read) const {
     const std::string from = alias.empty() ? std::string() : alias + ".";
     std::string sql = from + "\"_id\", " + from + "\"_rev\"";
     for (int f = 0; f < m_schema.fieldCount(); ++f) {
-        sql += ", " + from + fieldName(f);
+        if (read.empty() || read[static_cast<std::size_t>(f)]) {
+            sql += ", " + from + fieldName(f);
+        }
     }
     for (int f : m_schema.foldedFields()) {
         sql += ", " + from + foldedName(f);
@@ -160,8 +162,8 @@ std::string ServerSchema::orderBy(int key, Direction direction) const {
     return sql + "\"_id\"" + dir;
 }
 
-std::string ServerSchema::selectStart(int key, Direction direction) const {
-    std::string sql = "SELECT " + selectList() + " FROM " + table() + " WHERE \"_held\" = ''";
+std::string ServerSchema::selectStart(int key, Direction direction, const std::vector<bool>& read) const {
+    std::string sql = "SELECT " + selectList({}, read) + " FROM " + table() + " WHERE \"_held\" = ''";
     if (key >= 0) {
         if (const std::string cond = condition(key); !cond.empty()) {
             sql += " AND " + cond;
@@ -170,14 +172,14 @@ std::string ServerSchema::selectStart(int key, Direction direction) const {
     return sql + orderBy(key, direction) + " LIMIT $1";
 }
 
-std::string ServerSchema::selectFrom(int key, Direction direction) const {
+std::string ServerSchema::selectFrom(int key, Direction direction, const std::vector<bool>& read) const {
     const char* op = direction == Direction::Forward ? " >= " : " <= ";
     const int parts = key >= 0 ? m_schema.partCount(key) : 0;
     std::string lhs;
     for (int p = 0; p < parts; ++p) {
         lhs += component(key, p) + ", ";
     }
-    std::string sql = "SELECT " + selectList() + " FROM " + table() + " WHERE ";
+    std::string sql = "SELECT " + selectList({}, read) + " FROM " + table() + " WHERE ";
     if (parts == 0) {
         sql += "\"_id\"" + std::string(op) + "$1";
     } else {

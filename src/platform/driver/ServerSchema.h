@@ -29,11 +29,13 @@ public:
     std::string dropIndexSql(int key) const;
     std::vector<std::string> indexNames() const; // the keys' and the held index
 
-    // Every select returns: _id, _rev, the fields in order, the folded columns; ordered ones
+    // Every select returns: _id, _rev, the fields (read) in order, the folded columns; ordered ones
     // only saved records. Start: ($1 limit). From: components, identity bound, limit, the
     // bound inclusive. By identity: ($1).
-    std::string selectStart(int key, Direction direction) const;
-    std::string selectFrom(int key, Direction direction) const;
+    // `read` (empty: all) names the fields a page needs; the others are left out, so a partial
+    // scan carries and converts only what it uses.
+    std::string selectStart(int key, Direction direction, const std::vector<bool>& read = {}) const;
+    std::string selectFrom(int key, Direction direction, const std::vector<bool>& read = {}) const;
     std::string selectIdentity() const;
     // Parameters: fields, folded, hold owner. Returns the identity; none on a duplicate key.
     std::string insertSql() const;
@@ -63,7 +65,7 @@ public:
 private:
     std::string quotedSchema() const;
     // `alias`: every column taken from that name of the table.
-    std::string selectList(const std::string& alias = {}) const;
+    std::string selectList(const std::string& alias = {}, const std::vector<bool>& read = {}) const;
     std::string component(int key, int part) const;
     std::string condition(int key) const;
     std::string orderBy(int key, Direction direction) const;
