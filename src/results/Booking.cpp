@@ -74,6 +74,21 @@ Found findBuilding(store::ThreadState& state, const ClientChoice& choice,
     return state.error().code == ErrorCode::RecordNotAvailable ? Found::No : Found::ReadFailed;
 }
 
+// Takes one free apartment of the client's room count from the first building record of the
+// chosen variant's name and floor that has one, as one step no other station comes between:
+// two stations booking the last apartment never both get it. Yes also when writing it failed
+// (the error is set).
+Found takeApartment(store::ThreadState& state, const ClientChoice& choice) {
+    state.NOV.NASVANIE = choice.NASVANIE;
+    state.NOV.ETAG = choice.ETAG;
+    const int free = store::Novoe::KO1_FIELD + choice.KOLKOM - 1;
+    constexpr int match[] = {store::Novoe::NASVANIE_FIELD, store::Novoe::ETAG_FIELD};
+    if (state.file(FileId::Novoe).takeOne(free, match)) {
+        return Found::Yes;
+    }
+    return state.error().code == ErrorCode::RecordNotAvailable ? Found::No : Found::ReadFailed;
+}
+
 bool validRooms(int rooms) {
     return rooms >= 1 && rooms <= 5;
 }
@@ -137,9 +152,7 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     case Found::Yes:
         break;
     }
-    // read under the transaction's lock, so the apartment is still free when it is written
-    switch (
-        findBuilding(state, choice, [&choice](store::Novoe& b) { return *b.remaining(choice.KOLKOM) > 0; })) {
+    switch (takeApartment(state, choice)) {
     case Found::ReadFailed:
         return failed(state, Message::RecordRetrievalError, FileId::Novoe);
     case Found::No:
@@ -148,8 +161,6 @@ BookingResult TakeVariant(store::ThreadState& state, const ClientChoice& choice)
     case Found::Yes:
         break;
     }
-    --*state.NOV.remaining(choice.KOLKOM);
-    state.file(FileId::Novoe).rewrite();
     if (!state.error().ok()) {
         return failed(state, Message::UpdateOperationError, FileId::Novoe);
     }

@@ -1785,6 +1785,19 @@ bool File::Impl::numericField(int field) {
     return false;
 }
 
+bool File::Impl::wholeNumberField(int field, std::span<const int> match) {
+    const auto valid = [this](int f) { return f >= 0 && f < schema.fieldCount(); };
+    if (!valid(field) || schema.storedType(field) != StoredType::Integer) {
+        conn->failDriver(SQLITE_MISMATCH, "not a whole-number field");
+        return false;
+    }
+    if (!std::all_of(match.begin(), match.end(), valid)) {
+        conn->failDriver(SQLITE_RANGE, "no such field");
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::int64_t> File::Impl::singleInteger(const std::string& sql,
                                                       std::optional<std::int64_t> bound) {
     Statement stmt(conn->db, sql);
@@ -2208,6 +2221,39 @@ void File::rewriteFieldsOf(std::int64_t identity, std::span<const int> fields, c
     }
     m_impl->rewriteFieldsOf(identity, sortedOnce(fields), &asRead);
     m_impl->noteDamage();
+}
+
+bool File::takeOne(int field, std::span<const int> match) {
+    if (m_server) {
+        return m_server->takeOne(field, match);
+    }
+    if (!m_impl->ready() || !m_impl->wholeNumberField(field, match)) {
+        return false;
+    }
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> numbers;
+    for (int f : match) {
+        texts.emplace_back(m_buffer.text(f));
+        numbers.push_back(m_buffer.number(f));
+    }
+    auto matches = [&] {
+        for (std::size_t i = 0; i < match.size(); ++i) {
+            if (m_buffer.text(match[i]) != texts[i] || m_buffer.number(match[i]) != numbers[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    setPhysicalOrder();
+    for (next(); m_connection.error().ok(); next()) {
+        if (matches() && m_buffer.number(field) > 0) {
+            m_buffer.setNumber(field, m_buffer.number(field) - 1);
+            const int written[] = {field};
+            rewriteFields(written);
+            return true;
+        }
+    }
+    return false; // 33 past the last record, or the read's error
 }
 
 std::int64_t File::identity() const {

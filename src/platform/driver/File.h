@@ -116,6 +116,15 @@ public:
     // (read with values its layout holds, and not changed since): a change log that tells
     // only some numbers of the record then takes their old values from it, not from the file.
     void rewriteFieldsOf(std::int64_t identity, std::span<const int> fields, const RecordBuffer& asRead);
+    // Takes one from the whole-number `field` of the first record, in physical order, whose
+    // `match` fields hold the buffer's values and whose `field` is above 0, as one step no other
+    // connection comes between (two stations taking the last one never both get it): that
+    // record becomes current, the buffer holding it as written. False with 33 when there is
+    // none, false with the error when reading failed; true when such a record was found, with
+    // the write's error if writing failed. On the files call it inside a transaction over this
+    // file, whose lock keeps other writers out from the read to the write; on a server it is
+    // one conditional UPDATE holding only that record's lock.
+    bool takeOne(int field, std::span<const int> match);
     // The current record's identity, never given to another record; 0 when there is none.
     std::int64_t identity() const;
     void erase(); // the current record; its place stays, so next()/previous() give its neighbours

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ struct File::Impl {
     bool exists(std::int64_t rowid);
     // True for a numeric field of this file, else the error is set.
     bool numericField(int field);
+    // A field takeOne() can take from, and `match` fields that exist; else the error is set.
+    bool wholeNumberField(int field, std::span<const int> match);
     // Creates the table of handed-out numbers when missing; false (error set) when it cannot.
     bool numbersTableReady();
     // The one integer a query returns, with `bound` as its parameter when given; nullopt with

@@ -120,24 +120,22 @@ std::string ServerFile::parameter(const KeyValue& value) {
     return {};
 }
 
+std::string ServerFile::cellParameter(int field, const Cell& cell) const {
+    switch (m_codec.type(field)) {
+    case StoredType::Integer:
+        return number(cell.number);
+    case StoredType::Real:
+        return real(cell.real);
+    case StoredType::Text:
+        return cell.text;
+    }
+    return {};
+}
+
 std::vector<std::string> ServerFile::rowParameters(const Row& row, const std::vector<int>& fields) const {
     std::vector<std::string> values;
-    auto add = [&](int f) {
-        const Cell& cell = row.cells[static_cast<std::size_t>(f)];
-        switch (m_codec.type(f)) {
-        case StoredType::Integer:
-            values.push_back(number(cell.number));
-            break;
-        case StoredType::Real:
-            values.push_back(real(cell.real));
-            break;
-        case StoredType::Text:
-            values.push_back(cell.text);
-            break;
-        }
-    };
     for (int f : fields) {
-        add(f);
+        values.push_back(cellParameter(f, row.cells[static_cast<std::size_t>(f)]));
     }
     for (int f : m_schema.foldedFields()) {
         if (std::find(fields.begin(), fields.end(), f) != fields.end()) {
@@ -1079,6 +1077,61 @@ void ServerFile::rewriteFieldsOf(std::int64_t identity, const std::vector<int>& 
     }
     changed();
     m_conn->succeed();
+}
+
+bool ServerFile::takeOne(int field, std::span<const int> match) {
+    if (!ready()) {
+        return false;
+    }
+    const auto valid = [this](int f) { return f >= 0 && f < m_schema.fieldCount(); };
+    if (!valid(field) || m_codec.type(field) != StoredType::Integer) {
+        m_conn->failDriver(20, "not a whole-number field");
+        return false;
+    }
+    if (!std::all_of(match.begin(), match.end(), valid)) {
+        m_conn->failDriver(25, "no such field");
+        return false;
+    }
+    if (m_conn->injected(Operation::Rewrite)) {
+        return true; // as the write of the record found
+    }
+    std::vector<std::string> parameters;
+    for (int f : match) {
+        Cell cell;
+        m_codec.cellFromBuffer(m_buffer, f, cell);
+        parameters.push_back(cellParameter(f, cell));
+    }
+    ObservedWrite write(*this);
+    if (!write.begun()) {
+        return true;
+    }
+    ServerResult result = m_conn->run(m_sql.takeOneSql(field, {match.begin(), match.end()}), parameters);
+    if (!result) {
+        return true;
+    }
+    std::vector<Row> taken(1);
+    std::size_t count = 0;
+    readRows(result.get(), taken, count);
+    if (count == 0) {
+        m_conn->fail(RecordNotAvailable);
+        return false;
+    }
+    if (write.observed()) {
+        Row before = taken[0];
+        ++before.cells[static_cast<std::size_t>(field)].number;
+        if (!write.report(ChangeKind::Rewritten, taken[0].rowid, &before, &taken[0])) {
+            return true;
+        }
+    }
+    changed();
+    m_order = -1;
+    m_anchor = Anchor{};
+    m_watched = false;
+    deliver(taken[0]);
+    m_haveRead = false;
+    m_lastReadFailed = false;
+    m_conn->succeed();
+    return true;
 }
 
 void ServerFile::erase() {

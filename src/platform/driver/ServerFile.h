@@ -51,6 +51,7 @@ public:
     void rewriteFieldsOf(std::int64_t identity, const std::vector<int>& fields);
     void readFields(std::span<const int> fields);
     std::int64_t identity() const { return m_hasCurrent ? m_current.rowid : 0; }
+    bool takeOne(int field, std::span<const int> match);
     void erase();
     void writeNothing(); // a rewrite of no fields: fine on an open file
     void watch();
@@ -103,6 +104,7 @@ private:
     static std::string parameter(const KeyValue& value);
     bool mayDuplicate(const std::vector<int>& fields) const;
     std::int64_t updated(const pg_result* result, bool observed, Row& before) const;
+    std::string cellParameter(int field, const Cell& cell) const;
     std::int64_t single(const std::string& sql, std::span<const std::string> parameters);
     void materializeAnchor();
     long fill(Direction direction, std::size_t want);

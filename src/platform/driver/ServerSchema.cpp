@@ -242,6 +242,20 @@ std::string ServerSchema::updateSql(const std::vector<int>& fields, bool watched
     return sql + " RETURNING " + (before ? selectList("\"_was\"") + ", \"_now\".\"_rev\"" : "\"_rev\"");
 }
 
+std::string ServerSchema::takeOneSql(int field, const std::vector<int>& match) const {
+    const std::string count = fieldName(field);
+    std::string which = "\"_held\" = ''";
+    int index = 1;
+    for (int f : match) {
+        which += " AND " + fieldName(f) + " = $" + std::to_string(index++);
+    }
+    // the row a concurrent take locked first is checked again once that one ends: a count it
+    // brought to 0 is passed over for the next record, never taken below 0
+    return "UPDATE " + table() + " SET " + count + " = " + count + " - 1, \"_rev\" = \"_rev\" + 1 WHERE \"_id\" = (SELECT \"_id\" FROM " +
+           table() + " WHERE " + which + " AND " + count + " > 0 ORDER BY \"_id\" LIMIT 1 FOR UPDATE) AND " + count +
+           " > 0 RETURNING " + selectList();
+}
+
 std::string ServerSchema::deleteSql() const {
     return "DELETE FROM " + table() + " WHERE \"_id\" = $1";
 }

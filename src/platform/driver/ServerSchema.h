@@ -43,6 +43,9 @@ public:
     // with `before`, first the record as it was, as a select returns it, and _rev last: an
     // observed write costs one round trip.
     std::string updateSql(const std::vector<int>& fields, bool watched, bool save, bool before = false) const;
+    // Parameters: the `match` fields. Takes one from `field` of the first record, by identity,
+    // that matches and has one; its row lock is the only lock taken. Returns the row as written.
+    std::string takeOneSql(int field, const std::vector<int>& match) const;
     std::string deleteSql() const;
     std::string countSql() const;
     std::string sumSql(int field, int key) const;

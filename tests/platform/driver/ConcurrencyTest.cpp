@@ -291,6 +291,39 @@ TEST_F(ConcurrencyTest, RollbackRestoresEveryFileOfTheTransaction) {
     }
 }
 
+// Takes one from SD of the first client named `nom` with SOCIAL `social` that has one; the
+// client's number, or 0 with the error.
+std::int64_t takeOne(ClientStation& station, const std::string& nom, std::int64_t social) {
+    station.record.clear();
+    station.record.setText(NOM, *text::toCp1251(nom));
+    station.record.setNumber(SOCIAL, social);
+    constexpr int match[] = {NOM, SOCIAL};
+    const bool found = station.file.takeOne(SD, match);
+    EXPECT_EQ(found, station.connection.errorCode() == 0) << station.connection.error().driverText;
+    return station.connection.errorCode() == 0 ? take(station.record).num : 0;
+}
+
+TEST_F(ConcurrencyTest, TakingOneGoesToTheFirstMatchingRecordThatHasOneAndNeverBelowNothing) {
+    a.add(client(500, "Дом", 0, 0, 0, 5, 0));
+    a.add(client(510, "Дом", 0, 0, 0, 7, 3)); // another floor
+    a.add(client(520, "Дом", 0, 0, 0, 5, 2));
+    a.add(client(530, "ДОМ", 0, 0, 0, 5, 4)); // another name: the match is exact
+    a.add(client(540, "Дом", 0, 0, 0, 5, 1));
+    EXPECT_EQ(takeOne(a, "Дом", 5), 520);
+    EXPECT_EQ(take(a.record).sd, 1) << "the buffer holds the record as written";
+    EXPECT_EQ(takeOne(b, "Дом", 5), 520);
+    EXPECT_EQ(takeOne(a, "Дом", 5), 540);
+    EXPECT_EQ(takeOne(b, "Дом", 5), 0);
+    EXPECT_EQ(b.connection.errorCode(), RecordNotAvailable);
+    for (const auto& [num, sd] : {std::pair{500, 0}, {510, 3}, {520, 0}, {530, 4}, {540, 0}}) {
+        readNum(b, num);
+        EXPECT_EQ(take(b.record).sd, sd) << num;
+    }
+    constexpr int match[] = {NOM};
+    EXPECT_FALSE(a.file.takeOne(PLOB, match)) << "hundredths are no whole number";
+    EXPECT_NE(a.connection.errorCode(), 0);
+}
+
 class ReadAheadTest : public ConcurrencyTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ReadAheadTest, NextCallSeesWhatAnotherConnectionCommitted) {

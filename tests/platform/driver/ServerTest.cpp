@@ -10,6 +10,7 @@
 #include "platform/driver/ServerAddress.h"
 #include "platform/driver/ServerCopy.h"
 #include "platform/driver/ServerSetup.h"
+#include "platform/text/Cp1251.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -207,6 +208,43 @@ std::vector<Client> allClients(ClientStation& station) {
     }
     return clients;
 }
+
+// Another workstation takes the last one of the first record while this one's take of it
+// waits: a commit leaves it the second record's, a rollback the first's, and no table lock is
+// needed for either.
+class TakingOneAtOnceTest : public ServerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TakingOneAtOnceTest, WaitsForTheOtherTakeAndNeverTakesWhatItTook) {
+    const bool commits = GetParam();
+    station->add(client(1, "Дом", 0, 0, 0, 5, 1));
+    station->add(client(2, "Дом", 0, 0, 0, 5, 1));
+    station->connection.beginTransaction({}, 5); // no table locked
+    station->record.clear();
+    station->record.setText(NOM, *text::toCp1251("Дом"));
+    station->record.setNumber(SOCIAL, 5);
+    constexpr int match[] = {NOM, SOCIAL};
+    ASSERT_TRUE(station->file.takeOne(SD, match));
+    ASSERT_EQ(take(station->record).num, 1);
+
+    fund::testing::ChildProcess other([&](fund::testing::ChildProcess& self) {
+        ClientStation second(dir.path(), false);
+        second.record.setText(NOM, *text::toCp1251("Дом"));
+        second.record.setNumber(SOCIAL, 5);
+        self.ready();
+        return second.file.takeOne(SD, match) ? static_cast<int>(take(second.record).num) : 100;
+    });
+    ASSERT_TRUE(other.waitReady());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // its take waits on the record's lock
+    commits ? station->connection.commit() : station->connection.rollback();
+    ASSERT_EQ(station->connection.errorCode(), 0);
+    EXPECT_EQ(other.wait(), commits ? 2 : 1);
+    const std::vector<Client> after = allClients(*station);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].sd + after[1].sd, commits ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TheFirstTake, TakingOneAtOnceTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Commits" : "RollsBack"; });
 
 TEST_F(ServerTest, FilesCopiedToTheServerAndBackKeepRecordsIdentitiesAndNumbers) {
     const std::vector<const FileDeclaration*> files = {&clientDeclaration()};
