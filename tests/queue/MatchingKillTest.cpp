@@ -20,13 +20,11 @@ namespace {
 
 using Run = int (*)(store::ThreadState&);
 
-void copyDataFiles(const fs::path& from, const fs::path& to) {
-    for (const auto& entry : fs::directory_iterator(to)) {
-        fs::remove(entry.path());
-    }
-    for (const auto& entry : fs::directory_iterator(from)) {
-        fs::copy_file(entry.path(), to / entry.path().filename());
-    }
+// A fresh directory's files (or its schema on a server) holding `data`.
+void store(const fs::path& dir, const MatchingData& data) {
+    store::ThreadState state(dir);
+    store::ProcedureFiles files(state, store::Procedure::BrowseBase);
+    data.write(state);
 }
 
 MatchingData contentsOf(const fs::path& dir) {
@@ -64,17 +62,11 @@ class MatchingKillTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(MatchingKillTest, KilledRunLeavesTheFilesAsBeforeOrAsAfter) {
     ui::ScriptedMessages messages;
-    TempDir original;
-    {
-        store::ThreadState state(original.path());
-        store::ProcedureFiles files(state, store::Procedure::BrowseBase);
-        std::mt19937 random(7);
-        MatchingData::large(random, 2000).write(state);
-    }
-    const MatchingData before = contentsOf(original.path());
-
+    std::mt19937 seeded(7);
+    const MatchingData data = MatchingData::large(seeded, 2000);
     TempDir finished;
-    copyDataFiles(original.path(), finished.path());
+    store(finished.path(), data);
+    const MatchingData before = contentsOf(finished.path());
     const auto duration = runInChild(finished.path(), GetParam().run);
     const MatchingData after = contentsOf(finished.path());
     ASSERT_FALSE(after == before);
@@ -84,12 +76,13 @@ TEST_P(MatchingKillTest, KilledRunLeavesTheFilesAsBeforeOrAsAfter) {
     const long length = duration.count();
     std::uniform_int_distribution<long> anywhere(0, length);
     std::uniform_int_distribution<long> nearCommit(length * 8 / 10, length * 11 / 10);
-    TempDir trial;
     int asBefore = 0;
     int asAfter = 0;
     constexpr int trials = 10;
     for (int i = 0; i < trials; ++i) {
-        copyDataFiles(original.path(), trial.path());
+        TempDir trial;
+        store(trial.path(), data);
+        ASSERT_TRUE(contentsOf(trial.path()) == before);
         {
             ChildProcess child([&](ChildProcess& self) {
                 store::ThreadState state(trial.path());
