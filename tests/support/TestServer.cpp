@@ -1,11 +1,14 @@
 #include "TestServer.h"
 
 #include "platform/driver/ServerAddress.h"
+#include "platform/driver/Schema.h"
 #include "platform/driver/ServerSetup.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <libpq-fe.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +55,29 @@ void dropTestServer(const std::filesystem::path& directory) {
     if (testsOnServer()) {
         driver::dropServerSchema(addressFor(directory));
     }
+}
+
+std::string serverSql(const std::filesystem::path& directory, const std::string& sql) {
+    const driver::ServerAddress address = addressFor(directory);
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(address.url.c_str()), PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        throw std::runtime_error(PQerrorMessage(conn.get()));
+    }
+    const std::string text = "SET search_path TO " + driver::Schema::quote(address.schema) + "; " + sql;
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn.get(), text.c_str()), PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        throw std::runtime_error(PQresultErrorMessage(result.get()));
+    }
+    std::string out;
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        for (int c = 0; c < PQnfields(result.get()); ++c) {
+            out += (c > 0 ? "|" : "") +
+                   std::string(PQgetisnull(result.get(), r, c) != 0 ? "NULL" : PQgetvalue(result.get(), r, c));
+        }
+        out += ";";
+    }
+    return out;
 }
 
 } // namespace fund::testing

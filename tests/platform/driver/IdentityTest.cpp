@@ -203,12 +203,12 @@ TEST_F(IdentityTest, OpeningRemovesTheUnsavedRecordsOfEndedProgramsOnly) {
     const std::string sameIdOtherStart = std::string(host) + "/" + self + "/0";
     const std::string noSuchProcess = std::string(host) + "/999999999/1";
     const std::string otherMachine = "another-machine/1/1";
-    rawSql(clientPath(), "INSERT INTO Client (NUM, _held) VALUES (2, '" + sameIdOtherStart + "'), (3, '" +
+    rawSql(clientPath(), "INSERT INTO \"Client\" (\"NUM\", \"_held\") VALUES (2, '" + sameIdOtherStart + "'), (3, '" +
                              noSuchProcess + "'), (4, '" + otherMachine + "'), (5, '" + ownerOfThisProcess() +
                              "')");
 
     ClientStation s(dir.path(), false);
-    EXPECT_EQ(rawRows(clientPath(), "SELECT NUM FROM Client ORDER BY NUM"), "1;4;5;");
+    EXPECT_EQ(rawRows(clientPath(), "SELECT \"NUM\" FROM \"Client\" ORDER BY \"NUM\""), "1;4;5;");
     EXPECT_EQ(numsInOrder(s, NUM_KEY), (std::vector<std::int64_t>{1}));
 }
 

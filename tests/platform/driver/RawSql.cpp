@@ -1,5 +1,7 @@
 #include "RawSql.h"
 
+#include "TestServer.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <vector>
@@ -29,6 +31,10 @@ std::vector<std::string> rows(const std::filesystem::path& file, const std::stri
 } // namespace
 
 void rawSql(const std::filesystem::path& file, const std::string& sql) {
+    if (fund::testing::testsOnServer()) {
+        fund::testing::serverSql(file.parent_path(), sql);
+        return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
     char* message = nullptr;
@@ -40,6 +46,9 @@ void rawSql(const std::filesystem::path& file, const std::string& sql) {
 }
 
 std::string rawRows(const std::filesystem::path& file, const std::string& sql) {
+    if (fund::testing::testsOnServer()) {
+        return fund::testing::serverSql(file.parent_path(), sql);
+    }
     std::string out;
     for (const std::string& row : rows(file, sql, SIZE_MAX)) {
         out += row + ";";

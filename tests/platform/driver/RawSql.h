@@ -1,6 +1,8 @@
 #pragma once
 
-// SQL on a data file straight through SQLite, as a foreign tool or a damaged copy would use it.
+// SQL on a data file straight through SQLite, as a foreign tool or a damaged copy would use it;
+// on the test server (rawSql, rawRows) on the file's table in the directory's schema, for SQL
+// both understand (identifiers in double quotes).
 
 #include <filesystem>
 #include <string>
