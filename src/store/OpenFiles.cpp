@@ -30,7 +30,8 @@ void closeUse(ThreadState& state, FileId id) {
 
 void OpenDataFile(ThreadState& state, FileId id) {
     driver::File& file = state.file(id);
-    const std::string name(diskName(id));
+    // on a server the messages name the table, which is what its administrator looks for
+    const std::string name = file.onServer() ? file.pathName() : std::string(diskName(id));
     file.open(driver::ReadWriteDenyNone);
     if (state.error().code == ErrorCode::FileIsAlreadyLocked) {
         file.sendCommand("Recover=10");

@@ -2,6 +2,8 @@
 
 #include "ChildProcess.h"
 #include "StoreFixture.h"
+#include "TestServer.h"
+#include "platform/driver/ServerAddress.h"
 
 #include <chrono>
 #include <sqlite3.h>
@@ -150,6 +152,83 @@ TEST_F(OpenFilesTest, RebuildThatFailsStopsWithKeyRebuildError) {
     EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid Key", "Key Rebuild Error"}));
     EXPECT_EQ(messages.halts(), (std::vector<std::string>{"Error Rebuilding Key!"}));
 }
+
+// A table on a server altered behind the program's back is checked as a file is: another
+// layout stops the program, a key's index, the unsaved records' index or the change trigger
+// not as declared is rebuilt only when the operator agrees; the message names the table and
+// nothing is changed before that.
+struct AlteredTable {
+    const char* name;
+    const char* sql;
+    const char* title;
+};
+
+std::ostream& operator<<(std::ostream& out, const AlteredTable& c) {
+    return out << c.name;
+}
+
+class AlteredServerTable : public OpenFilesTest, public ::testing::WithParamInterface<AlteredTable> {
+protected:
+    void SetUp() override {
+        if (!fund::testing::testsOnServer()) {
+            GTEST_SKIP() << "a table on the database server";
+        }
+        makeBaseWithClients();
+        fund::testing::serverSql(dir.path(), GetParam().sql);
+    }
+    // The table's columns, indexes, triggers and records.
+    std::string tableAsItIs() const {
+        return fund::testing::serverSql(
+            dir.path(),
+            "SELECT string_agg(column_name || ' ' || data_type || ' ' || is_nullable || ' ' || "
+            "coalesce(collation_name, ''), ', ' ORDER BY ordinal_position) FROM information_schema.columns "
+            "WHERE table_schema = current_schema() AND table_name = 'Base' UNION ALL "
+            "SELECT string_agg(indexdef, ', ' ORDER BY indexname) FROM pg_indexes "
+            "WHERE schemaname = current_schema() AND tablename = 'Base' UNION ALL "
+            "SELECT string_agg(tgname, ', ' ORDER BY tgname) FROM pg_trigger WHERE tgrelid = '\"Base\"'::regclass "
+            "UNION ALL SELECT string_agg(\"NUM\" || ' ' || \"NOM\", ', ' ORDER BY \"_id\") FROM \"Base\"");
+    }
+};
+
+TEST_P(AlteredServerTable, IsReportedByNameAndLeftAsItIsUnlessTheKeysMayBeRebuilt) {
+    const std::string before = tableAsItIs();
+    messages.answer(ui::Button::No);
+    EXPECT_TRUE(openStops());
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{GetParam().title}));
+    const std::string table = driver::serverFor(dir.path())->schema + ".Base";
+    EXPECT_NE(messages.shown()[0].text.find(table), std::string::npos) << messages.shown()[0].text;
+    EXPECT_EQ(tableAsItIs(), before);
+    if (std::string(GetParam().title) != "Invalid Key") {
+        return;
+    }
+    messages.answer(ui::Button::Yes);
+    EXPECT_FALSE(openStops());
+    ProcedureFiles files(*state, Procedure::ReportQueue);
+    EXPECT_EQ(titlesShown(), (std::vector<std::string>{"Invalid Key", "Invalid Key"})) << "once rebuilt, as declared";
+    EXPECT_EQ(clientsInOrder(Base::NOM_KEY), (std::vector<int>{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AlteredServerTable,
+    ::testing::Values(
+        AlteredTable{"AColumnOfAnotherType", "ALTER TABLE \"Base\" ALTER COLUMN \"NOM\" TYPE varchar(40)",
+                     "Invalid File"},
+        AlteredTable{"AColumnMore", "ALTER TABLE \"Base\" ADD COLUMN \"EXTRA\" integer", "Invalid File"},
+        AlteredTable{"AColumnThatMayBeEmpty", "ALTER TABLE \"Base\" ALTER COLUMN \"NOM\" DROP NOT NULL",
+                     "Invalid File"},
+        AlteredTable{"AKeyOverAnotherColumn",
+                     "DROP INDEX \"BASE_NOM_KEY\"; CREATE INDEX \"BASE_NOM_KEY\" ON \"Base\" (\"NOM\", \"_id\") "
+                     "WHERE \"NOM\" <> ''",
+                     "Invalid Key"},
+        AlteredTable{"AUniqueKeyThatIsNot",
+                     "DROP INDEX \"BASE_NUM_KEY\"; CREATE INDEX \"BASE_NUM_KEY\" ON \"Base\" (\"NUM\") WHERE "
+                     "\"NUM\" <> 0",
+                     "Invalid Key"},
+        AlteredTable{"AnOptionalKeyForEveryRecord",
+                     "DROP INDEX \"BASE_NOM_KEY\"; CREATE INDEX \"BASE_NOM_KEY\" ON \"Base\" (\"_ci_NOM\", \"_id\")",
+                     "Invalid Key"},
+        AlteredTable{"TheChangeTriggerGone", "DROP TRIGGER \"fund_changed\" ON \"Base\"", "Invalid Key"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

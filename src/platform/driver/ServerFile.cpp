@@ -2,6 +2,7 @@
 
 #include "platform/driver/ConnectionImpl.h"
 #include "platform/driver/Owner.h"
+#include "platform/driver/ServerStructure.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
@@ -197,58 +198,7 @@ std::int64_t ServerFile::single(const std::string& sql, std::span<const std::str
 // --- opening
 
 int ServerFile::validate() {
-    const std::string names[] = {m_conn->schemaName(), m_declaration.label};
-    ServerResult columns = m_conn->run(
-        "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
-        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = "
-        "c.relnamespace "
-        "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-        "ORDER BY a.attnum",
-        names);
-    if (!columns) {
-        return -1;
-    }
-    if (PQntuples(columns.get()) == 0) {
-        const std::string schema[] = {m_conn->schemaName()};
-        ServerResult found = m_conn->run("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", schema);
-        if (!found) {
-            return -1;
-        }
-        if (PQntuples(found.get()) == 0) {
-            m_conn->failDriver(0, "the database has no schema \"" + m_conn->schemaName() +
-                                      "\": set it up with housingfund-server setup");
-            return -1;
-        }
-        return FileNotFound;
-    }
-    std::vector<std::pair<std::string, std::string>> present;
-    present.reserve(static_cast<std::size_t>(PQntuples(columns.get())));
-    for (int r = 0; r < PQntuples(columns.get()); ++r) {
-        present.emplace_back(upper(PQgetvalue(columns.get(), r, 0)), PQgetvalue(columns.get(), r, 1));
-    }
-    std::vector<std::pair<std::string, std::string>> expected = m_sql.expectedColumns();
-    for (auto& [name, type] : expected) {
-        name = upper(name);
-    }
-    if (present != expected) {
-        return InvalidRecordDeclaration;
-    }
-    ServerResult indexes = m_conn->run(
-        "SELECT indexname FROM pg_catalog.pg_indexes WHERE schemaname = $1 AND tablename = $2", names);
-    if (!indexes) {
-        return -1;
-    }
-    std::vector<std::string> have;
-    have.reserve(static_cast<std::size_t>(PQntuples(indexes.get())));
-    for (int r = 0; r < PQntuples(indexes.get()); ++r) {
-        have.push_back(upper(PQgetvalue(indexes.get(), r, 0)));
-    }
-    for (const std::string& name : m_sql.indexNames()) {
-        if (std::find(have.begin(), have.end(), upper(name)) == have.end()) {
-            return KeyFileMustBeRebuilt;
-        }
-    }
-    return NoError;
+    return checkServerTable(*m_conn, m_sql);
 }
 
 void ServerFile::open(int accessMode) {
@@ -377,6 +327,7 @@ void ServerFile::buildKeys() {
     for (int key = 0; key < m_schema.keyCount(); ++key) {
         sql += "; " + m_sql.dropIndexSql(key);
     }
+    sql += "; " + m_sql.dropHeldIndexSql() + "; " + m_sql.dropTriggerSql();
     if (!m_conn->exec(sql)) {
         m_conn->rollback();
         return;
@@ -399,9 +350,10 @@ void ServerFile::buildKeys() {
     }
     std::string create;
     for (int key = 0; key < m_schema.keyCount(); ++key) {
-        create += (key > 0 ? "; " : "") + m_sql.createIndexSql(key);
+        create += m_sql.createIndexSql(key) + "; ";
     }
-    ok = ok && (create.empty() || m_conn->exec(create)) && m_conn->exec("COMMIT");
+    create += m_sql.createHeldIndexSql() + "; " + m_sql.createTriggerSql();
+    ok = ok && m_conn->exec(create) && m_conn->exec("COMMIT");
     if (!ok) {
         const ErrorState failed = m_conn->error;
         m_conn->exec("ROLLBACK");

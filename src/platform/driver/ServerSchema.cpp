@@ -1,6 +1,7 @@
 #include "platform/driver/ServerSchema.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace fund::driver {
 namespace {
@@ -75,12 +76,71 @@ std::vector<std::string> ServerSchema::createSql() const {
     for (int key = 0; key < m_schema.keyCount(); ++key) {
         steps.push_back(createIndexSql(key));
     }
-    steps.push_back("CREATE INDEX " + Schema::quote(m_schema.declaration().diskName + "__held") + " ON " +
-                    table() + " (\"_held\") WHERE \"_held\" <> ''");
-    steps.push_back("CREATE TRIGGER \"fund_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
-                    table() + " FOR EACH STATEMENT EXECUTE FUNCTION " + quotedSchema() +
-                    ".\"fund_changed\"()");
+    steps.push_back(createHeldIndexSql());
+    steps.push_back(createTriggerSql());
     return steps;
+}
+
+std::string ServerSchema::heldIndexName() const {
+    return m_schema.declaration().diskName + "__held";
+}
+
+namespace {
+constexpr const char* heldIndexBody = "(\"_held\") WHERE \"_held\" <> ''";
+} // namespace
+
+std::string ServerSchema::createHeldIndexSql() const {
+    return "CREATE INDEX " + Schema::quote(heldIndexName()) + " ON " + table() + " " + heldIndexBody;
+}
+
+std::string ServerSchema::dropHeldIndexSql() const {
+    return "DROP INDEX IF EXISTS " + quotedSchema() + "." + Schema::quote(heldIndexName());
+}
+
+std::string ServerSchema::createTriggerSql() const {
+    return "CREATE TRIGGER " + Schema::quote(triggerName) + " AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
+           table() + " FOR EACH STATEMENT EXECUTE FUNCTION " + quotedSchema() + "." + Schema::quote(triggerName) +
+           "()";
+}
+
+std::string ServerSchema::dropTriggerSql() const {
+    return "DROP TRIGGER IF EXISTS " + Schema::quote(triggerName) + " ON " + table();
+}
+
+std::vector<std::string> ServerSchema::expectedIndexBodies() const {
+    std::vector<std::string> bodies;
+    bodies.reserve(static_cast<std::size_t>(m_schema.keyCount()) + 1);
+    for (int key = 0; key < m_schema.keyCount(); ++key) {
+        bodies.push_back("USING btree " + indexBody(key));
+    }
+    bodies.push_back(std::string("USING btree ") + heldIndexBody);
+    return bodies;
+}
+
+namespace {
+
+// An index's text without what the server adds or leaves out when it shows one: quotes,
+// blanks, parentheses and the casts of the literals the conditions compare with.
+std::string indexText(std::string_view sql) {
+    constexpr std::string_view casts[] = {"::text", "::double precision", "::bigint"};
+    std::string out;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const auto cast = std::find_if(std::begin(casts), std::end(casts),
+                                       [&](std::string_view c) { return sql.substr(i, c.size()) == c; });
+        const char c = sql[i];
+        if (cast != std::end(casts)) {
+            i += cast->size() - 1;
+        } else if (c != '"' && c != '(' && c != ')' && std::isspace(static_cast<unsigned char>(c)) == 0) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool ServerSchema::sameIndexText(std::string_view shown, std::string_view expected) {
+    return indexText(shown) == indexText(expected);
 }
 
 std::vector<std::string> ServerSchema::indexNames() const {
@@ -89,7 +149,7 @@ std::vector<std::string> ServerSchema::indexNames() const {
     for (int key = 0; key < m_schema.keyCount(); ++key) {
         names.push_back(m_schema.indexName(key));
     }
-    names.push_back(m_schema.declaration().diskName + "__held");
+    names.push_back(heldIndexName());
     return names;
 }
 
@@ -118,19 +178,22 @@ std::string ServerSchema::condition(int key) const {
     return sql + ")";
 }
 
-std::string ServerSchema::createIndexSql(int key) const {
-    const bool unique = m_schema.isUnique(key);
-    std::string sql = unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-    sql += Schema::quote(m_schema.indexName(key)) + " ON " + table() + " (";
+std::string ServerSchema::indexBody(int key) const {
+    std::string sql = "(";
     for (int p = 0; p < m_schema.partCount(key); ++p) {
         sql += (p > 0 ? ", " : "") + component(key, p);
     }
     // the identity orders records of equal keys; a unique key has none
-    sql += unique ? ")" : ", \"_id\")";
+    sql += m_schema.isUnique(key) ? ")" : ", \"_id\")";
     if (const std::string cond = condition(key); !cond.empty()) {
         sql += " WHERE " + cond;
     }
     return sql;
+}
+
+std::string ServerSchema::createIndexSql(int key) const {
+    return std::string(m_schema.isUnique(key) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+           Schema::quote(m_schema.indexName(key)) + " ON " + table() + " " + indexBody(key);
 }
 
 std::string ServerSchema::dropIndexSql(int key) const {

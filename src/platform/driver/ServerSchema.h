@@ -9,6 +9,7 @@
 #include "platform/driver/Schema.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fund::driver {
@@ -27,6 +28,18 @@ public:
     std::vector<std::string> createSql() const;
     std::string createIndexSql(int key) const;
     std::string dropIndexSql(int key) const;
+    // The index of the records added unsaved, and the trigger that tells listeners of changes.
+    std::string heldIndexName() const;
+    std::string createHeldIndexSql() const;
+    std::string dropHeldIndexSql() const;
+    static constexpr const char* triggerName = "fund_changed";
+    std::string createTriggerSql() const;
+    std::string dropTriggerSql() const;
+    // An index as the server shows it (pg_get_indexdef) from USING on: its method, columns and
+    // condition; for the keys (in key order) and then the held index. Compare with
+    // sameIndexText.
+    std::vector<std::string> expectedIndexBodies() const;
+    static bool sameIndexText(std::string_view shown, std::string_view expected);
     std::vector<std::string> indexNames() const; // the keys' and the held index
 
     // Every select returns: _id, _rev, the fields (read) in order, the folded columns; ordered ones
@@ -73,6 +86,7 @@ private:
     std::string condition(int key) const;
     std::string orderBy(int key, Direction direction) const;
     std::string fieldName(int field) const;
+    std::string indexBody(int key) const;
     std::string foldedName(int field) const;
 
     const Schema& m_schema;
