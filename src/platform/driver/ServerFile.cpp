@@ -50,6 +50,18 @@ std::string real(double value) {
     return text;
 }
 
+std::string typedParameter(StoredType type, std::int64_t integer, double value, const std::string& text) {
+    switch (type) {
+    case StoredType::Integer:
+        return number(integer);
+    case StoredType::Real:
+        return real(value);
+    case StoredType::Text:
+        return text;
+    }
+    return {};
+}
+
 std::int64_t integerAt(const pg_result* result, int row, int column) {
     const char* text = PQgetvalue(result, row, column);
     std::int64_t value = 0;
@@ -110,31 +122,16 @@ bool ServerFile::numericField(int field) {
 }
 
 std::string ServerFile::parameter(const KeyValue& value) {
-    switch (value.type) {
-    case StoredType::Integer:
-        return number(value.integer);
-    case StoredType::Real:
-        return real(value.real);
-    case StoredType::Text:
-        return value.text;
-    }
-    return {};
+    return typedParameter(value.type, value.integer, value.real, value.text);
 }
 
 std::string ServerFile::cellParameter(int field, const Cell& cell) const {
-    switch (m_codec.type(field)) {
-    case StoredType::Integer:
-        return number(cell.number);
-    case StoredType::Real:
-        return real(cell.real);
-    case StoredType::Text:
-        return cell.text;
-    }
-    return {};
+    return typedParameter(m_codec.type(field), cell.number, cell.real, cell.text);
 }
 
 std::vector<std::string> ServerFile::rowParameters(const Row& row, const std::vector<int>& fields) const {
     std::vector<std::string> values;
+    values.reserve(fields.size() + m_schema.foldedFields().size());
     for (int f : fields) {
         values.push_back(cellParameter(f, row.cells[static_cast<std::size_t>(f)]));
     }
@@ -1048,6 +1045,7 @@ bool ServerFile::takeOne(int field, std::span<const int> match) {
         return true; // as the write of the record found
     }
     std::vector<std::string> parameters;
+    parameters.reserve(match.size());
     for (int f : match) {
         Cell cell;
         m_codec.cellFromBuffer(m_buffer, f, cell);
