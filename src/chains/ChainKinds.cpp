@@ -1,13 +1,16 @@
 #include "chains/ChainKinds.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 
 namespace fund::chains {
 namespace {
 
+// Types numbered as first met, so the numbers never depend on the hashing.
 class TypeIndex {
 public:
     explicit TypeIndex(std::vector<Housing>& types) : m_types(types) {}
@@ -20,9 +23,21 @@ public:
     }
 
 private:
+    struct Hash {
+        std::size_t operator()(const Housing& h) const {
+            const std::size_t roomsAndFloor = (std::size_t{h.rooms} << 8U) | h.floor;
+            return std::hash<std::string>()(h.district) * 31 + roomsAndFloor;
+        }
+    };
     std::vector<Housing>& m_types;
-    std::map<Housing, int> m_ids;
+    std::unordered_map<Housing, int, Hash> m_ids;
 };
+
+// A kind's key: new housing or not, the type it receives and the type it hands over.
+std::uint64_t kindKey(bool isNew, int wish, int handed) {
+    return (static_cast<std::uint64_t>(isNew) << 62U) | (static_cast<std::uint64_t>(wish) << 31U) |
+           static_cast<std::uint64_t>(handed + 1);
+}
 
 // Drops kinds that nothing could ever house: new-housing clients with no free apartment
 // of their wish, waiting clients whose wish nobody still in the running hands over. One
@@ -137,7 +152,8 @@ ChainKinds ChainKinds::group(const PlanInput& input) {
         const Candidate& y = input.clients[b];
         return std::tie(x.position, x.number) < std::tie(y.position, y.number);
     });
-    std::map<std::tuple<bool, int, int>, std::size_t> kindOf;
+    std::unordered_map<std::uint64_t, std::size_t> kindOf;
+    kindOf.reserve(order.size());
     std::vector<Kind> kinds;
     for (std::size_t i : order) {
         const Candidate& c = input.clients[i];
@@ -147,7 +163,7 @@ ChainKinds ChainKinds::group(const PlanInput& input) {
         }
         const int wish = index.of(c.wish);
         const int handed = c.handed ? index.of(*c.handed) : NoType;
-        const auto [it, added] = kindOf.emplace(std::make_tuple(isNew, wish, handed), kinds.size());
+        const auto [it, added] = kindOf.emplace(kindKey(isNew, wish, handed), kinds.size());
         if (added) {
             kinds.push_back({isNew, wish, handed, {}});
         }

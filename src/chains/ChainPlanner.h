@@ -22,7 +22,7 @@ public:
 Plan PlanChains(const PlanInput& input, const Limits& limits);
 
 // How many clients a plan without limits on rings and chains would house: a min-cost
-// circulation over the same apartment types (LEMON's network simplex).
+// circulation over the same apartment types (LEMON's capacity scaling).
 int UnlimitedHoused(const PlanInput& input);
 
 } // namespace fund::chains
