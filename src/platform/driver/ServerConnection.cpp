@@ -201,8 +201,18 @@ ServerResult ServerConnection::run(const std::string& sql, std::span<const std::
     for (const std::string& p : parameters) {
         values.push_back(p.c_str());
     }
-    ServerResult result(PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(values.size()),
-                                       values.data(), nullptr, nullptr, 0));
+    return replied(ServerResult(PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(values.size()),
+                                               values.data(), nullptr, nullptr, 0)));
+}
+
+bool ServerConnection::exec(const std::string& sql) {
+    if (!connected()) {
+        return false;
+    }
+    return replied(ServerResult(PQexec(m_conn, sql.c_str()))) != nullptr;
+}
+
+ServerResult ServerConnection::replied(ServerResult result) {
     notificationsWithReply();
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -210,20 +220,6 @@ ServerResult ServerConnection::run(const std::string& sql, std::span<const std::
         return nullptr;
     }
     return result;
-}
-
-bool ServerConnection::exec(const std::string& sql) {
-    if (!connected()) {
-        return false;
-    }
-    ServerResult result(PQexec(m_conn, sql.c_str()));
-    notificationsWithReply();
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        failResult(result.get());
-        return false;
-    }
-    return true;
 }
 
 bool ServerConnection::begin(std::vector<std::string> tables, int timeoutMs) {

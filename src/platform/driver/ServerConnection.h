@@ -108,6 +108,8 @@ private:
     int takeNotifications();
     // After a reply: wakes the lists when it brought other connections' word.
     void notificationsWithReply();
+    // The reply of a call: null, with the failure noted, when it did not succeed.
+    ServerResult replied(ServerResult result);
 
     std::filesystem::path m_directory;
     ServerAddress m_address;

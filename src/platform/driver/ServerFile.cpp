@@ -871,6 +871,19 @@ bool ServerFile::mayDuplicate(const std::vector<int>& fields) const {
     });
 }
 
+ServerResult ServerFile::runUpdate(const std::vector<int>& fields, bool guarded, bool whole, bool observed,
+                                   std::span<const std::string> parameters) {
+    const bool protect = m_conn->inTransaction() && mayDuplicate(fields);
+    if (protect && !m_conn->savepoint()) {
+        return nullptr;
+    }
+    ServerResult result = m_conn->run(m_sql.updateSql(fields, guarded, whole, observed), parameters);
+    if (protect) {
+        m_conn->releaseSavepoint(result != nullptr);
+    }
+    return result;
+}
+
 void ServerFile::rewrite(const std::vector<int>& fields) {
     if (!ready() || m_conn->injected(Operation::Rewrite)) {
         return;
@@ -916,14 +929,7 @@ void ServerFile::rewrite(const std::vector<int>& fields) {
     if (guarded) {
         parameters.push_back(number(m_current.revision));
     }
-    const bool protect = m_conn->inTransaction() && mayDuplicate(written);
-    if (protect && !m_conn->savepoint()) {
-        return;
-    }
-    ServerResult result = m_conn->run(m_sql.updateSql(written, guarded, whole, write.observed()), parameters);
-    if (protect) {
-        m_conn->releaseSavepoint(result != nullptr);
-    }
+    ServerResult result = runUpdate(written, guarded, whole, write.observed(), parameters);
     if (!result) {
         return;
     }
@@ -987,14 +993,7 @@ void ServerFile::rewriteFieldsOf(std::int64_t identity, const std::vector<int>& 
     }
     std::vector<std::string> parameters = rowParameters(row, fields);
     parameters.push_back(number(identity));
-    const bool protect = m_conn->inTransaction() && mayDuplicate(fields);
-    if (protect && !m_conn->savepoint()) {
-        return;
-    }
-    ServerResult result = m_conn->run(m_sql.updateSql(fields, false, false, write.observed()), parameters);
-    if (protect) {
-        m_conn->releaseSavepoint(result != nullptr);
-    }
+    ServerResult result = runUpdate(fields, false, false, write.observed(), parameters);
     if (!result) {
         return;
     }

@@ -103,6 +103,9 @@ private:
     std::vector<std::string> rowParameters(const Row& row, const std::vector<int>& fields) const;
     static std::string parameter(const KeyValue& value);
     bool mayDuplicate(const std::vector<int>& fields) const;
+    // The update of `fields`, behind a savepoint when it may meet a duplicate key.
+    ServerResult runUpdate(const std::vector<int>& fields, bool guarded, bool whole, bool observed,
+                           std::span<const std::string> parameters);
     std::int64_t updated(const pg_result* result, bool observed, Row& before) const;
     std::string cellParameter(int field, const Cell& cell) const;
     std::int64_t single(const std::string& sql, std::span<const std::string> parameters);
