@@ -50,6 +50,22 @@ const Step steps[] = {
     {"new housing again", queue::MatchNewHousing, OracleMatchNewHousing},
 };
 
+// Writes `data` into both directories, then runs each step on both (`ours` and `theirs` pick
+// which of the step's runs) and compares the files after every one.
+void expectTheSameAfterEveryStep(const MatchingData& data, store::ThreadState& left, Run Step::*ours,
+                                 store::ThreadState& right, Run Step::*theirs) {
+    data.write(left, true);
+    data.write(right, true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ((step.*ours)(left), 0);
+        ASSERT_EQ((step.*theirs)(right), 0);
+        const MatchingData got = MatchingData::read(left);
+        const MatchingData expected = MatchingData::read(right);
+        ASSERT_TRUE(got == expected) << firstDifference(got, expected);
+    }
+}
+
 TEST(OracleComparison, RandomFilesGiveTheSameContentsAsTheStepByStepRuns) {
     ui::ScriptedMessages messages;
     Twin fast;
@@ -59,16 +75,7 @@ TEST(OracleComparison, RandomFilesGiveTheSameContentsAsTheStepByStepRuns) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const MatchingData data = MatchingData::small(random);
-        data.write(fast.state, true);
-        data.write(oracle.state, true);
-        for (const Step& step : steps) {
-            SCOPED_TRACE(step.name);
-            ASSERT_EQ(step.fast(fast.state), 0);
-            ASSERT_EQ(step.oracle(oracle.state), 0);
-            const MatchingData got = MatchingData::read(fast.state);
-            const MatchingData expected = MatchingData::read(oracle.state);
-            ASSERT_TRUE(got == expected) << firstDifference(got, expected);
-        }
+        ASSERT_NO_FATAL_FAILURE(expectTheSameAfterEveryStep(data, fast.state, &Step::fast, oracle.state, &Step::oracle));
     }
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -87,16 +94,7 @@ TEST(OracleComparison, TheServerAndTheFilesGiveTheSameContents) {
         std::mt19937 random(seed);
         // the last a queue as the fund keeps it, with its long runs of equal credits
         const MatchingData data = seed == 0 ? MatchingData::large(random, 3000) : MatchingData::small(random);
-        data.write(server.state, true);
-        data.write(files.state, true);
-        for (const Step& step : steps) {
-            SCOPED_TRACE(step.name);
-            ASSERT_EQ(step.fast(server.state), 0);
-            ASSERT_EQ(step.fast(files.state), 0);
-            const MatchingData got = MatchingData::read(server.state);
-            const MatchingData expected = MatchingData::read(files.state);
-            ASSERT_TRUE(got == expected) << firstDifference(got, expected);
-        }
+        ASSERT_NO_FATAL_FAILURE(expectTheSameAfterEveryStep(data, server.state, &Step::fast, files.state, &Step::fast));
     }
     EXPECT_TRUE(messages.shown().empty());
 }
