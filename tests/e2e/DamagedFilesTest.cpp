@@ -21,8 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <ostream>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -138,11 +138,7 @@ protected:
         fillFiles(dir.path());
         frame = e2e::startFrame(dir.path());
     }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        e2e::settle();
-        frame.reset();
-    }
+    void TearDown() override { fund::testing::closeFrame(frame); }
 
     std::filesystem::path damagedPath() const {
         return dir.file(std::string(store::diskName(GetParam().damaged)) + ".db");
@@ -225,8 +221,8 @@ int lastPairLeaf(const std::filesystem::path& file) {
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
     int page = 0;
-    if (sqlite3_prepare_v2(db, "SELECT max(pageno) FROM dbstat WHERE name = 'Podbor' AND pagetype = 'leaf'", -1,
-                           &stmt, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "SELECT max(pageno) FROM dbstat WHERE name = 'Podbor' AND pagetype = 'leaf'",
+                           -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW) {
         page = sqlite3_column_int(stmt, 0);
     }
@@ -260,9 +256,7 @@ protected:
     }
     void TearDown() override {
         if (frame) {
-            frame->mdiArea()->closeAllSubWindows();
-            e2e::settle();
-            frame.reset();
+            fund::testing::closeFrame(frame);
         }
     }
 };
@@ -295,7 +289,8 @@ TEST_F(DamagedReport, AReadErrorInsideTheReportGivesOneMessageAndNoPreview) {
     EXPECT_EQ(boxes.deepest, 1);
     bool previewShown = false;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        previewShown = previewShown || (w->objectName() == QStringLiteral("PREVIEW:WINDOW") && w->isVisible());
+        previewShown =
+            previewShown || (w->objectName() == QStringLiteral("PREVIEW:WINDOW") && w->isVisible());
     }
     EXPECT_FALSE(previewShown);
     ASSERT_TRUE(frame->isVisible());

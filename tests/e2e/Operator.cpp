@@ -107,15 +107,6 @@ void printNextPreview() {
     });
 }
 
-std::unique_ptr<shell::MainFrame> startFrame(const std::filesystem::path& directory) {
-    auto frame = std::make_unique<shell::MainFrame>(directory);
-    shell::RegisterWindows(*frame);
-    frame->resize(1200, 800);
-    frame->show();
-    settle();
-    return frame;
-}
-
 engines::BrowseWindow* openFromMenu(shell::MainFrame& frame, shell::FrameItem item, const QString& name) {
     QAction* action = frame.action(item);
     EXPECT_TRUE(action->isEnabled());

@@ -4,6 +4,7 @@
 // window from the menu, press its buttons, fill its forms, pick a district, print to a
 // PDF file and read back what was printed, and read the data files as they are on disk.
 
+#include "FrameTest.h"
 #include "WindowActions.h"
 #include "shell/MainFrame.h"
 
@@ -56,8 +57,8 @@ QString pdfText(const QString& file);
 // Prints the report that the next preview shows, from the preview's own Print command.
 void printNextPreview();
 
-// A frame as the program makes it, with every window registered, over `directory`.
-std::unique_ptr<shell::MainFrame> startFrame(const std::filesystem::path& directory);
+// A frame as the program makes it, with every window registered, over a directory.
+using testing::startFrame;
 // What the menu item does; the window it opened, or nullptr.
 engines::BrowseWindow* openFromMenu(shell::MainFrame& frame, shell::FrameItem item, const QString& name);
 

@@ -75,21 +75,11 @@ QString utf8(const char* s) {
     return QString::fromUtf8(s);
 }
 
-class OperatorRoad : public ::testing::Test {
+class OperatorRoad : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
-
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
-        frame = e2e::startFrame(dir.path());
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        e2e::settle();
-        frame.reset();
+        FrameTest::SetUp();
+        openFrame();
     }
 
     QString file(const char* name) const { return QString::fromStdString(dir.file(name).string()); }

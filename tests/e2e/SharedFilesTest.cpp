@@ -130,22 +130,12 @@ QWidget* formOf(const QString& name, QWidget* owner) {
     return found;
 }
 
-class SharedFiles : public ::testing::Test {
+class SharedFiles : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
-
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
+        FrameTest::SetUp();
         addClients(dir.path());
-        frame = e2e::startFrame(dir.path());
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        e2e::settle();
-        frame.reset();
+        openFrame();
     }
 
     BrowseWindow* openClientList() {
@@ -384,7 +374,8 @@ TEST_F(SharedFiles, OnAServerAnotherConnectionsChangeShowsWithinHalfASecond) {
         ASSERT_TRUE(other.error().ok());
         const auto written = std::chrono::steady_clock::now();
         EXPECT_TRUE(QTest::qWaitFor([&] { return firstRow() == surname; }, 3000)) << firstRow();
-        EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(500)) << "round " << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(500))
+            << "round " << round;
         EXPECT_EQ(e2e::highlighted(list), "3");
         QTest::qWait(300 * round); // the next commit at another moment of the list's watch
     }
@@ -552,12 +543,14 @@ TEST_F(SharedFiles, AProgramKilledWithANewClientsFormOpenLeavesNoClientBehind) {
     QProcess second;
     QStringList environment = QProcess::systemEnvironment();
     environment << QStringLiteral("FUND_E2E_DIRECTORY=") + QString::fromStdString(dir.path().string())
-                << QStringLiteral("QT_QPA_PLATFORM=offscreen") << QStringLiteral("ASAN_OPTIONS=detect_leaks=0");
+                << QStringLiteral("QT_QPA_PLATFORM=offscreen")
+                << QStringLiteral("ASAN_OPTIONS=detect_leaks=0");
     second.setEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_also_run_disabled_tests"),
-                  QStringLiteral("--gtest_filter=SecondWorkstation.DISABLED_HoldsANewClientsFormUntilKilled")});
+    second.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=SecondWorkstation.DISABLED_HoldsANewClientsFormUntilKilled")});
     ASSERT_TRUE(second.waitForStarted());
     ASSERT_TRUE(waitFor(controlFile(dir.path(), "holding"), 120));
     EXPECT_EQ(readFile(controlFile(dir.path(), "holding")), "7");

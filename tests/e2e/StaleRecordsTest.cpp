@@ -81,16 +81,12 @@ void deleteAndAddElsewhere(const std::filesystem::path& dir, int num) {
     ASSERT_EQ(other.wait(), 0);
 }
 
-class StaleRecords : public ::testing::Test {
+class StaleRecords : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
     BrowseWindow* list = nullptr;
 
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
+        FrameTest::SetUp();
         {
             store::ThreadState writer(dir.path());
             store::ProcedureFiles files(writer, store::allFiles);
@@ -99,14 +95,9 @@ protected:
                 addClient(writer, num, surnames[num - 1], 60);
             }
         }
-        frame = e2e::startFrame(dir.path());
+        openFrame();
         list = e2e::openFromMenu(*frame, FrameItem::Base, QStringLiteral("BrowseBase"));
         ASSERT_NE(list, nullptr);
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        e2e::settle();
-        frame.reset();
     }
 
     // the last client: the one whose slot a new record would have taken
@@ -208,15 +199,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, FormOnAClientDeletedElsewhere, ::testing::Valu
 // operator highlighted stays highlighted.
 enum class Refresh { Activation, Resize, TabSwitch };
 
-class EqualKeys : public ::testing::TestWithParam<Refresh> {
+class EqualKeys : public fund::testing::FrameTest, public ::testing::WithParamInterface<Refresh> {
 protected:
     static constexpr int TermTab = 4; // "Срок возврата"
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
 
     void SetUp() override {
-        fund::testing::qtApp();
+        FrameTest::SetUp();
         {
             store::ThreadState writer(dir.path());
             store::ProcedureFiles files(writer, store::allFiles);
@@ -224,12 +212,7 @@ protected:
                 addClient(writer, num, "Клиент" + std::to_string(num), 60);
             }
         }
-        frame = e2e::startFrame(dir.path());
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        e2e::settle();
-        frame.reset();
+        openFrame();
     }
     void activate(BrowseWindow* list) {
         for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) {

@@ -1,3 +1,4 @@
+#include "FrameTest.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
@@ -109,10 +110,7 @@ protected:
         fund::testing::qtApp();
         store::resetGlobals();
         writeClients(dir.path());
-        frame = std::make_unique<shell::MainFrame>(dir.path());
-        shell::RegisterWindows(*frame);
-        frame->resize(1200, 800);
-        frame->show();
+        frame = fund::testing::startFrame(dir.path());
         frame->action(shell::FrameItem::Base)->trigger();
         settle();
         list = frame->findChild<engines::BrowseWindow*>(QStringLiteral("BrowseBase"));
@@ -120,11 +118,7 @@ protected:
         list->findChild<ui::Sheet*>(QStringLiteral("CURRENTTAB"))->selectTab(2); // "Фамилии"
         settle();
     }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        settle();
-        frame.reset();
-    }
+    void TearDown() override { fund::testing::closeFrame(frame); }
     // "Файл → Сохранить список…" with the file named `name`.
     fs::path saveFromFrame(const std::string& name) {
         const fs::path file = dir.path() / name;
@@ -220,10 +214,13 @@ TEST_F(SaveListTest, ALongListSavesEveryClientWithItsOwnValuesInEveryColumn) {
         const dates::Date date = dates::Date::fromDayNumber(80000 + i);
         if (i % 2 == 0) {
             char text[16];
-            std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.ymd().day, date.ymd().month, date.ymd().year);
+            std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.ymd().day, date.ymd().month,
+                          date.ymd().year);
             v.date = text;
         }
-        v.surname = i % 50 == 0 ? "О;Нил" : i % 2 == 1 ? "Константинопольский" : "Ли" + std::to_string(i % 10);
+        v.surname = i % 50 == 0  ? "О;Нил"
+                    : i % 2 == 1 ? "Константинопольский"
+                                 : "Ли" + std::to_string(i % 10);
         v.name = i % 3 == 0 ? "" : "Имя" + std::to_string(i);
         v.region = "Район " + std::to_string(i % 4);
         v.sdRegion = i % 7 == 0 ? "Заречный" : "";
@@ -277,11 +274,13 @@ TEST_F(SaveListTest, ALongListSavesEveryClientWithItsOwnValuesInEveryColumn) {
     for (int i = 4; i <= last; ++i) {
         const Values v = valuesOf(i);
         const auto blankZero = [](int n) { return n == 0 ? std::string() : std::to_string(n); };
-        const std::string surname = v.surname.find(';') != std::string::npos ? '"' + v.surname + '"' : v.surname;
-        const std::string expected = std::to_string(i) + ";0;" + v.date + ";" + surname + ";" + v.name + ";;0;" +
-                                     std::to_string(v.rooms) + ";" + std::to_string(v.floor) + ";" + v.region +
-                                     ";0;" + std::to_string(v.sdRooms) + ";" + std::to_string(v.sdFloor) + ";" +
-                                     v.sdRegion + ";" + blankZero(v.credit) + ";" + std::to_string(v.term) + ";" +
+        const std::string surname =
+            v.surname.find(';') != std::string::npos ? '"' + v.surname + '"' : v.surname;
+        const std::string expected = std::to_string(i) + ";0;" + v.date + ";" + surname + ";" + v.name +
+                                     ";;0;" + std::to_string(v.rooms) + ";" + std::to_string(v.floor) + ";" +
+                                     v.region + ";0;" + std::to_string(v.sdRooms) + ";" +
+                                     std::to_string(v.sdFloor) + ";" + v.sdRegion + ";" +
+                                     blankZero(v.credit) + ";" + std::to_string(v.term) + ";" +
                                      blankZero(v.firstPayment) + ";" + std::to_string(v.social);
         ASSERT_EQ(lines[static_cast<std::size_t>(i)], expected) << "client " << i;
     }

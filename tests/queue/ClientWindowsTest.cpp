@@ -1,4 +1,5 @@
 #include "../engines/StandIns.h"
+#include "FrameTest.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
@@ -7,8 +8,8 @@
 #include "engines/FormEngine.h"
 #include "platform/driver/FaultInjection.h"
 #include "platform/driver/File.h"
-#include "platform/ui/DisplayString.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DisplayString.h"
 #include "platform/ui/EntryField.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
@@ -25,8 +26,8 @@
 #include "store/ThreadState.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -121,16 +122,9 @@ protected:
 
     void openFrame(const std::filesystem::path& directory) {
         work = directory;
-        frame = std::make_unique<shell::MainFrame>(work);
-        shell::RegisterWindows(*frame);
-        frame->resize(1200, 800);
-        frame->show();
+        frame = fund::testing::startFrame(work);
     }
-    void closeFrame() {
-        frame->mdiArea()->closeAllSubWindows();
-        settle();
-        frame.reset();
-    }
+    void closeFrame() { fund::testing::closeFrame(frame); }
 
     BrowseWindow* openClientList() {
         frame->action(FrameItem::Base)->trigger();

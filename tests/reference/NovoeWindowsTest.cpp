@@ -2,6 +2,7 @@
 // fills the free count, the texts a form starts with, the district lookup on every move into
 // the district, and forms on two windows that keep their texts apart.
 
+#include "FrameTest.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
@@ -23,9 +24,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTabBar>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -75,25 +76,11 @@ struct Building {
     Counts free{};
 };
 
-class NovoeWindows : public ::testing::Test {
+class NovoeWindows : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
-
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
-        store::resetGlobals();
-        frame = std::make_unique<shell::MainFrame>(dir.path());
-        shell::RegisterWindows(*frame);
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        settle();
-        frame.reset();
+        FrameTest::SetUp();
+        openFrame({1000, 700});
     }
 
     BrowseWindow* openNewBuildings() {
@@ -223,8 +210,9 @@ TEST_F(NovoeWindows, DeletingAFloorAsksNamingTheBuildingAndFloorAndNoKeepsIt) {
     deleteButton->click();
     settle();
     ASSERT_EQ(messages.shown().size(), 3u);
-    EXPECT_EQ(messages.shown().back().text,
-              "Удалить дом «Тихий», этаж 3? Забронировано квартир: 3 — их клиентам вернуть бронь будет некуда.");
+    EXPECT_EQ(
+        messages.shown().back().text,
+        "Удалить дом «Тихий», этаж 3? Забронировано квартир: 3 — их клиентам вернуть бронь будет некуда.");
     EXPECT_EQ(window->engine().page().count(), 2);
 }
 
@@ -293,10 +281,14 @@ TEST_F(NovoeWindows, TheFormShowsNoTabAndItsCaptionsBesideTheirFields) {
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* form) {
         auto* sheet = form->findChild<ui::Sheet*>();
         tabShown = sheet->tabBar()->isVisible();
-        const auto rectOf = [form](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
-        for (const char* label : {"NASVANIEG", "REGIONG", "ADRESG", "CENAM2G", "NOV:ETAG", "NOV:K1", "NOV:KO1"}) {
+        const auto rectOf = [form](const QWidget* w) {
+            return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
+        };
+        for (const char* label :
+             {"NASVANIEG", "REGIONG", "ADRESG", "CENAM2G", "NOV:ETAG", "NOV:K1", "NOV:KO1"}) {
             const QRect field = rectOf(entry(form, label));
-            const auto* caption = form->findChild<QLabel*>(QString::fromUtf8(label) + QStringLiteral(":PROMPT"));
+            const auto* caption =
+                form->findChild<QLabel*>(QString::fromUtf8(label) + QStringLiteral(":PROMPT"));
             const QRect text = caption == nullptr ? QRect() : rectOf(caption);
             if (caption == nullptr || text.right() >= field.left() || text.center().y() < field.top() ||
                 text.center().y() > field.bottom()) {
@@ -494,13 +486,12 @@ TEST_F(NovoeWindows, FormsOpenOnTwoWindowsKeepTheirOwnTexts) {
     QString firstShowsAfterwards;
     whenShown(QStringLiteral("UpdateNovoe"), [&](QWidget* firstForm) {
         // meanwhile the other window renames its building
-        whenShown(
-            QStringLiteral("UpdateNovoe"),
-            [](QWidget* secondForm) {
-                fund::testing::fill(secondForm, "NASVANIEG", QStringLiteral("Солнечный-2"));
-                press(secondForm, "OK");
-            },
-            {.except = firstForm});
+        whenShown(QStringLiteral("UpdateNovoe"),
+                  [](QWidget* secondForm) {
+                      fund::testing::fill(secondForm, "NASVANIEG", QStringLiteral("Солнечный-2"));
+                      press(secondForm, "OK");
+                  },
+                  {.except = firstForm});
         second->engine().accepted(engines::ListButton::Change);
         settle();
         firstShowsAfterwards = shown(firstForm, "NASVANIEG");

@@ -1,3 +1,4 @@
+#include "FrameTest.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
@@ -49,24 +50,11 @@ void fillAndPress(QWidget* form, const char* field, const QString& text, const c
     press(form, button);
 }
 
-class ReferenceWindows : public ::testing::Test {
+class ReferenceWindows : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
-
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
-        frame = std::make_unique<shell::MainFrame>(dir.path());
-        shell::RegisterWindows(*frame);
-        frame->resize(900, 700);
-        frame->show();
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        settle();
-        frame.reset();
+        FrameTest::SetUp();
+        openFrame({900, 700});
     }
 
     BrowseWindow* openFromMenu(FrameItem item, const QString& name) {
@@ -216,9 +204,8 @@ TEST_F(ReferenceWindows, DistrictFormRecallsTheLastSavedDistrictWithItsDittoKey)
     addRegions({"Вахитовский"});
     BrowseWindow* window = openFromMenu(FrameItem::Region, QStringLiteral("BrowseRegion"));
     ASSERT_NE(window, nullptr);
-    whenShown(QStringLiteral("UpdateRegion"), [](QWidget* form) {
-        fillAndPress(form, "REG:REGION", QStringLiteral("Кировский"), "OK");
-    });
+    whenShown(QStringLiteral("UpdateRegion"),
+              [](QWidget* form) { fillAndPress(form, "REG:REGION", QStringLiteral("Кировский"), "OK"); });
     press(window, "INSERT:3");
 
     QString recalled;

@@ -2,6 +2,7 @@
 // exactly the clients no other pair still holds, in one transaction with the deletion;
 // inserting and changing are refused; printing hands the pairs to the report.
 
+#include "FrameTest.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
@@ -143,24 +144,11 @@ private:
     store::FileUse m_use;
 };
 
-class PairWindows : public ::testing::Test {
+class PairWindows : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
-    std::unique_ptr<shell::MainFrame> frame;
-
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
-        frame = std::make_unique<shell::MainFrame>(dir.path());
-        shell::RegisterWindows(*frame);
-        frame->resize(900, 700);
-        frame->show();
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        settle();
-        frame.reset();
+        FrameTest::SetUp();
+        openFrame({900, 700});
     }
 
     BrowseWindow* openPairList() {

@@ -4,6 +4,7 @@
 
 #include "BookingFixture.h"
 #include "ChildProcess.h"
+#include "FrameTest.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
 #include "WindowActions.h"
@@ -92,27 +93,13 @@ private:
     QTimer m_timer;
 };
 
-class VariantWindows : public ::testing::Test {
+class VariantWindows : public fund::testing::FrameTest {
 protected:
-    fund::testing::TempDir dir;
-    ui::ScriptedMessages messages;
     fund::testing::BookingData data{dir.path()};
-    std::unique_ptr<shell::MainFrame> frame;
     PreviewAnswers previews;
-
     void SetUp() override {
-        fund::testing::qtApp();
-        engines::clearDittoRecords();
-        store::resetGlobals();
-        frame = std::make_unique<shell::MainFrame>(dir.path());
-        shell::RegisterWindows(*frame);
-        frame->resize(1200, 800);
-        frame->show();
-    }
-    void TearDown() override {
-        frame->mdiArea()->closeAllSubWindows();
-        settle();
-        frame.reset();
+        FrameTest::SetUp();
+        openFrame({1200, 800});
     }
 
     SelectVariants* open() {
@@ -183,10 +170,9 @@ TEST_F(VariantWindows, ListsTheWaitingClientsBesideTheHighlightedClientsVariants
     QStringList items;
     readNextMenu(items);
     clickRow(list(w, "BROWSE:1"), 1, Qt::RightButton);
-    EXPECT_EQ(items,
-              (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Выбрать вариант для клиента"),
-                           QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select"),
-                           QStringLiteral("-"), QStringLiteral("Сохранить список…")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Insert"), QStringLiteral("&Выбрать вариант для клиента"),
+                                  QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("~&Select"),
+                                  QStringLiteral("-"), QStringLiteral("Сохранить список…")}));
     items.clear();
     readNextMenu(items);
     clickRow(list(w, "LIST"), 1, Qt::RightButton);
@@ -433,23 +419,24 @@ TEST_F(VariantWindows, ABookedClientsVariantsStayAsTheyAreUntilItsApartmentIsGiv
             if (std::string(num) == "2") { // booked by another station after the form opened
                 store::ThreadState other(dir.path());
                 store::ProcedureFiles files(other, store::Procedure::SelectVariants);
-                ASSERT_EQ(results::TakeVariant(other, data.choice(2, "Заречный")), results::BookingResult::Done);
+                ASSERT_EQ(results::TakeVariant(other, data.choice(2, "Заречный")),
+                          results::BookingResult::Done);
             }
             ui::ListBox* variantList = list(form, "BROWSE:2");
             for (int ask = 0; ask < 3; ++ask) {
-                whenShown(
-                    QStringLiteral("UpdateVariant"),
-                    [&](QWidget* variantForm) {
-                        ++variantForms;
-                        press(variantForm, "CANCEL");
-                    },
-                    {nullptr, form});
+                whenShown(QStringLiteral("UpdateVariant"),
+                          [&](QWidget* variantForm) {
+                              ++variantForms;
+                              press(variantForm, "CANCEL");
+                          },
+                          {nullptr, form});
                 if (ask == 0) {
                     QTest::keyClick(variantList, Qt::Key_Insert);
                 } else if (ask == 1) {
                     QTest::keyClick(variantList, Qt::Key_Delete);
                 } else {
-                    QTest::mouseDClick(variantList->viewport(), Qt::LeftButton, {}, variantList->rowRect(1).center());
+                    QTest::mouseDClick(variantList->viewport(), Qt::LeftButton, {},
+                                       variantList->rowRect(1).center());
                 }
                 settle();
             }
@@ -511,7 +498,8 @@ TEST_F(VariantWindows, ClientsAreNumberedLikeTheClientFormAndDeletedWithTheirVar
     QTest::keyClick(list(w, "BROWSE:1"), Qt::Key_Delete);
     settle();
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown().front().text.rfind("Удалить клиента № 7 ", 0), 0u) << messages.shown().front().text;
+    EXPECT_EQ(messages.shown().front().text.rfind("Удалить клиента № 7 ", 0), 0u)
+        << messages.shown().front().text;
     EXPECT_FALSE(data.clientExists(7));
     EXPECT_TRUE(data.variantsOf(7).empty());
     EXPECT_EQ(clients(w), (Strings{"1"}));
@@ -575,7 +563,8 @@ TEST_P(StaleVariantForm, SaysSoAndChangesNoOtherVariant) {
             settle();
             stillOpen = !variantForm.isNull() && variantForm->isVisible();
             if (stillOpen) {
-                shownAfter = variantForm->findChild<ui::EntryField*>(QStringLiteral("VAR:CENAM2"))->text().trimmed();
+                shownAfter =
+                    variantForm->findChild<ui::EntryField*>(QStringLiteral("VAR:CENAM2"))->text().trimmed();
                 press(variantForm, "CANCEL");
                 settle();
             }
@@ -601,5 +590,7 @@ TEST_P(StaleVariantForm, SaysSoAndChangesNoOtherVariant) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Elsewhere, StaleVariantForm, ::testing::Values(Elsewhere::Changed, Elsewhere::Deleted),
-                         [](const auto& info) { return info.param == Elsewhere::Changed ? "Changed" : "Deleted"; });
+INSTANTIATE_TEST_SUITE_P(Elsewhere, StaleVariantForm,
+                         ::testing::Values(Elsewhere::Changed, Elsewhere::Deleted), [](const auto& info) {
+                             return info.param == Elsewhere::Changed ? "Changed" : "Deleted";
+                         });
