@@ -2,9 +2,11 @@
 //  1. 100,000 clients (99,999, the most BAS:NUM numbers) planned in under 5 seconds, with
 //     the default limits and without limits;
 //  2. from 10,000 to 99,999 clients a plan takes less than 15x longer.
-// The plan within the default limits is still far from them: it is timed at 1,000, 3,000 and
-// 10,000 clients (10,000 takes about 50 s, mostly the relaxations of its integer program;
-// 99,999 does not finish), and the figure printed for it is its growth from 1,000 to 10,000.
+// Within the default limits the plan is found by the bounds of the plan without limits
+// where they are reached (at 99,999 clients, about 1 s) and by the integer program where
+// they are not (10,000 clients, about 50 s; 30,000 does not finish in reasonable time, so
+// that size is not timed). Each size prints which route it took and, by the program, how
+// many clients the limits cost against the plan without them.
 
 #include "chains/ChainPlanner.h"
 
@@ -62,12 +64,14 @@ void planning(benchmark::State& state, Limits limits, const std::string& name) {
     const PlanInput input = queue(static_cast<int>(state.range(0)));
     double fastest = 0;
     int housed = 0;
+    Plan plan;
     for (auto _ : state) {
         const auto start = Clock::now();
         if (limits.ringClients == 0 && limits.chainMoves == 0) {
             housed = UnlimitedHoused(input);
         } else {
-            housed = PlanChains(input, limits).housed;
+            plan = PlanChains(input, limits);
+            housed = plan.housed;
         }
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(s);
@@ -75,6 +79,13 @@ void planning(benchmark::State& state, Limits limits, const std::string& name) {
     }
     state.counters["housed"] = housed;
     best()[name + " " + std::to_string(state.range(0))] = fastest;
+    if (plan.groupsByBounds + plan.groupsByProgram > 0) {
+        const int unlimited = UnlimitedHoused(input);
+        std::printf("%s at %lld clients: %d group(s) by the bounds, %d by the program; %d housed, %d without "
+                    "limits\n",
+                    name.c_str(), static_cast<long long>(state.range(0)), plan.groupsByBounds, plan.groupsByProgram,
+                    housed, unlimited);
+    }
 }
 
 void printFigures(const std::string& name) {
@@ -83,7 +94,7 @@ void printFigures(const std::string& name) {
     const std::string large = name + " 99999";
     if (b.count(small) && b.count(large)) {
         std::printf(
-            "%s: %.2f s at 99,999 clients (goal under 5 s), %.1fx the time at 10,000 (goal under 15x)\n",
+            "%s: %.2f s at 99,999 clients (goal under 5 s), %.2fx the time at 10,000 (goal under 15x)\n",
             name.c_str(), b.at(large), b.at(large) / b.at(small));
     } else if (b.count(small) && b.count(name + " 1000")) {
         std::printf("%s: %.2f s at 10,000 clients, %.1fx the time at 1,000 (goal: under 15x per 10x)\n",
@@ -100,10 +111,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("PlanChains/" + std::string(name)).c_str(), planning, limits, name)
                 ->Arg(1000)
                 ->Arg(3000)
-                ->Arg(10000);
-        if (limits.ringClients == 0 && limits.chainMoves == 0) {
-            run->Arg(99999);
-        }
+                ->Arg(10000)
+                ->Arg(99999);
         run->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -36,6 +36,10 @@ struct Plan {
     std::int64_t positionSum = 0;
     int newApartments = 0; // new apartments used: one per chain
     int leftToFund = 0;    // handed-over apartments nobody in the plan takes
+    // Groups of clients (sharing no apartment type) whose plan reached the bounds of the
+    // plan without limits, and groups the integer program planned.
+    int groupsByBounds = 0;
+    int groupsByProgram = 0;
 };
 
 } // namespace fund::chains

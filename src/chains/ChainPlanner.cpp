@@ -1,5 +1,6 @@
 #include "chains/ChainPlanner.h"
 
+#include "chains/BoundRoute.h"
 #include "chains/ChainKinds.h"
 #include "chains/ChainProgram.h"
 
@@ -23,12 +24,11 @@ private:
     std::vector<std::size_t> m_next;
 };
 
-// Clients of the input in the order the apartments pass on.
-using Sequence = std::vector<std::size_t>;
+using Clients = std::vector<std::size_t>;
 
-std::vector<Sequence> chainsOf(const ChainProgram& program, const ChainProgram::Solution& solution,
+std::vector<Clients> chainsOf(const ChainProgram& program, const ChainProgram::Solution& solution,
                                const ChainKinds& k, Members& members) {
-    std::vector<Sequence> chains;
+    std::vector<Clients> chains;
     // chains whose last client stands at the previous position, by the type handed over
     std::map<int, std::deque<std::size_t>> open;
     int position = 0;
@@ -63,7 +63,7 @@ std::optional<Housing> handedOf(const Candidate& c) {
     return c.handed;
 }
 
-Chain linksOf(const PlanInput& input, const Sequence& clients, bool ring) {
+Chain linksOf(const PlanInput& input, const Clients& clients, bool ring) {
     Chain chain;
     chain.ring = ring;
     const std::size_t n = clients.size();
@@ -85,7 +85,7 @@ Chain linksOf(const PlanInput& input, const Sequence& clients, bool ring) {
 }
 
 // A ring starts at its earliest client.
-void rotateToEarliest(const PlanInput& input, Sequence& ring) {
+void rotateToEarliest(const PlanInput& input, Clients& ring) {
     const auto earliest = std::min_element(ring.begin(), ring.end(), [&](std::size_t a, std::size_t b) {
         return input.clients[a].position < input.clients[b].position;
     });
@@ -114,10 +114,9 @@ void giveBuildings(const PlanInput& input, std::vector<Chain>& chains) {
     }
 }
 
-using Sequences = std::vector<std::pair<Sequence, bool>>; // clients in order, and whether a ring
-
-// The best rings and chains of one group of kinds, its clients earliest first.
-void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& limits, Sequences& sequences) {
+// The best rings and chains of one group of kinds by the integer program.
+void planByProgram(const PlanInput& input, const ChainKinds& kinds, const Limits& limits,
+                   std::vector<Sequence>& sequences) {
     const ChainProgram program = ChainProgram::build(kinds, limits);
     if (program.columns() == 0) {
         return;
@@ -126,31 +125,53 @@ void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& li
     Members members(kinds);
     for (std::size_t r = 0; r < program.rings.size(); ++r) {
         for (int n = 0; n < solution.rings[r]; ++n) {
-            Sequence ring;
+            Clients ring;
             for (int kind : program.rings[r].kinds) {
                 ring.push_back(members.take(kind));
             }
-            rotateToEarliest(input, ring);
-            sequences.emplace_back(std::move(ring), true);
+            sequences.push_back({std::move(ring), true});
         }
     }
-    for (Sequence& chain : chainsOf(program, solution, kinds, members)) {
-        sequences.emplace_back(std::move(chain), false);
+    for (Clients& chain : chainsOf(program, solution, kinds, members)) {
+        sequences.push_back({std::move(chain), false});
     }
+}
+
+// The best rings and chains of one group, its clients earliest first, by the route asked.
+void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& limits, Route route,
+               std::vector<Sequence>& sequences, Plan& plan) {
+    if (route != Route::Program) {
+        if (auto found = planByBounds(input, kinds, limits)) {
+            sequences.insert(sequences.end(), std::make_move_iterator(found->begin()),
+                             std::make_move_iterator(found->end()));
+            ++plan.groupsByBounds;
+            return;
+        }
+        if (route == Route::Bounds) {
+            throw PlanningFailed("the plan within the limits does not reach the bounds of the plan without them");
+        }
+    }
+    planByProgram(input, kinds, limits, sequences);
+    ++plan.groupsByProgram;
 }
 
 } // namespace
 
-Plan PlanChains(const PlanInput& input, const Limits& limits) {
-    Sequences sequences;
+Plan PlanChains(const PlanInput& input, const Limits& limits, Route route) {
+    Plan plan;
+    std::vector<Sequence> sequences;
     for (const ChainKinds& group : ChainKinds::group(input).apart()) {
-        planGroup(input, group, limits, sequences);
+        planGroup(input, group, limits, route, sequences, plan);
     }
-    std::sort(sequences.begin(), sequences.end(), [&](const auto& a, const auto& b) {
-        return input.clients[a.first.front()].position < input.clients[b.first.front()].position;
+    for (Sequence& s : sequences) {
+        if (s.ring) {
+            rotateToEarliest(input, s.clients);
+        }
+    }
+    std::sort(sequences.begin(), sequences.end(), [&](const Sequence& a, const Sequence& b) {
+        return input.clients[a.clients.front()].position < input.clients[b.clients.front()].position;
     });
 
-    Plan plan;
     for (const auto& [clients, ring] : sequences) {
         plan.chains.push_back(linksOf(input, clients, ring));
         for (std::size_t c : clients) {

@@ -181,10 +181,14 @@ PlanInput randomInput(std::mt19937& random) {
 TEST(ChainPlanner, MatchesEveryPlanTriedOnSmallQueues) {
     std::mt19937 random(22);
     const Limits limits[] = {{3, 4}, {2, 2}, {0, 3}, {4, 1}, {3, 0}, {12, 12}};
+    int byBounds = 0;
+    int byProgram = 0;
     for (int round = 0; round < 400; ++round) {
         const PlanInput input = randomInput(random);
         const Limits& l = limits[static_cast<std::size_t>(round) % std::size(limits)];
         const Plan plan = PlanChains(input, l);
+        byBounds += plan.groupsByBounds;
+        byProgram += plan.groupsByProgram;
         ASSERT_EQ(checkPlan(input, l, plan), "") << "round " << round;
         const testing::BestFigures best = testing::bruteForceBest(input, l);
         ASSERT_EQ(plan.housed, best.housed) << "round " << round;
@@ -194,6 +198,9 @@ TEST(ChainPlanner, MatchesEveryPlanTriedOnSmallQueues) {
         }
         ASSERT_GE(UnlimitedHoused(input), plan.housed) << "round " << round;
     }
+    // both routes were checked against the search
+    EXPECT_GT(byBounds, 30);
+    EXPECT_GT(byProgram, 10);
 }
 
 TEST(ChainPlanner, SameInputSamePlan) {
@@ -204,6 +211,64 @@ TEST(ChainPlanner, SameInputSamePlan) {
         std::reverse(input.clients.begin(), input.clients.end()); // the order read does not matter
         const Plan second = PlanChains(input, {});
         ASSERT_EQ(clientsOf(first), clientsOf(second)) << "round " << round;
+    }
+}
+
+// A queue of `n` clients over few apartment types, so that each kind has many clients, as
+// in a large queue, and the bounds of the plan without limits are reached.
+PlanInput denseInput(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(random); };
+    const char* districts[] = {"А", "Б", "В"};
+    auto housing = [&] { return flat(1 + pick(2), 1 + pick(2), districts[pick(3)]); };
+    PlanInput input;
+    std::vector<int> positions(static_cast<std::size_t>(n));
+    std::iota(positions.begin(), positions.end(), 1);
+    std::shuffle(positions.begin(), positions.end(), random);
+    for (int i = 0; i < n; ++i) {
+        const bool isNew = pick(10) == 0;
+        input.clients.push_back(client(1 + i, isNew ? 1 : 0, housing()));
+        input.clients.back().position = positions[static_cast<std::size_t>(i)];
+        if (pick(10) != 0) {
+            input.clients.back().handed = housing();
+        }
+    }
+    for (int b = 0; b < 6; ++b) {
+        input.free.push_back({static_cast<std::size_t>(b), housing(), pick(4)});
+    }
+    return input;
+}
+
+std::vector<std::int64_t> housedOf(const Plan& plan) {
+    std::vector<std::int64_t> housed;
+    for (const Chain& c : plan.chains) {
+        for (const Link& l : c.links) {
+            housed.push_back(l.client);
+        }
+    }
+    std::sort(housed.begin(), housed.end());
+    return housed;
+}
+
+// Where the bounds are reached both routes house the same clients; who passes an apartment
+// to whom may differ between equally good splits.
+TEST(ChainPlanner, BoundsAndProgramHouseTheSameClients) {
+    struct Run {
+        int clients;
+        unsigned seed;
+        Limits limits;
+    };
+    // the program takes seconds beyond a thousand clients even over so few types
+    const Run runs[] = {{300, 1, {3, 4}}, {300, 2, {3, 4}}, {500, 7, {3, 4}}, {800, 4, {3, 3}}};
+    for (const Run& run : runs) {
+        const PlanInput input = denseInput(run.clients, run.seed);
+        const Plan bounds = PlanChains(input, run.limits, Route::Bounds);
+        const Plan program = PlanChains(input, run.limits, Route::Program);
+        ASSERT_EQ(checkPlan(input, run.limits, bounds), "") << "seed " << run.seed;
+        EXPECT_EQ(bounds.groupsByProgram, 0) << "seed " << run.seed;
+        EXPECT_EQ(bounds.housed, program.housed) << "seed " << run.seed;
+        EXPECT_EQ(bounds.positionSum, program.positionSum) << "seed " << run.seed;
+        EXPECT_EQ(housedOf(bounds), housedOf(program)) << "seed " << run.seed;
     }
 }
 
