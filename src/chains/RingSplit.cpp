@@ -11,8 +11,10 @@ constexpr int Impossible = 1 << 20;
 // still left over, taking the edges it lacks from rings already placed (which go back to
 // the left-over ones) and preferring the move that leaves the fewest edges over. On the
 // dense type graphs of large queues the greedy split leaves about a tenth of the edges
-// and the mending closes it; on sparse ones no split may exist, and it gives up after a
-// number of moves in proportion to the edges.
+// and the mending closes it (99,999 clients: 7,700 of 81,000 edges, closed in about
+// 100,000 moves). On sparse ones no split may exist: it gives up at once when some edge
+// lies on no ring of the edges at all, else after a hundred moves per edge the greedy
+// split left (a second or two at 60,000 clients, small beside the integer program).
 class Split {
 public:
     Split(std::size_t typeCount, std::vector<int> edges, int ringClients)
@@ -40,7 +42,7 @@ public:
                 return false;
             }
         }
-        return mend(20 * m_leftTotalAtStart + 1000);
+        return mend(100 * m_leftTotalAtStart + 1000);
     }
 
     std::vector<TypeRing> rings() const {
