@@ -129,6 +129,7 @@ public:
 
     std::vector<std::size_t> ringOf(const TypeRing& r) {
         std::vector<std::size_t> clients;
+        clients.reserve(static_cast<std::size_t>(r.size));
         for (int i = 0; i < r.size; ++i) {
             clients.push_back(take(m_edgeKind[edge(r.types[i], r.types[(i + 1) % r.size])]));
         }
