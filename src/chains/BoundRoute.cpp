@@ -53,20 +53,21 @@ std::optional<std::vector<int>> unlimitedBest(const PlanInput& input, const Chai
 }
 
 // The housed clients over the apartment types: moves among waiting clients who hand over
-// as edges from the type received to the type handed over, waiting clients who hand over
-// nothing as chain ends by their wish, and apartments handed over that nobody takes.
+// as edges from the type received to the type handed over (one per kind), waiting clients
+// who hand over nothing as chain ends by their wish, and apartments handed over that
+// nobody takes.
 class Housed {
 public:
     Housed(const ChainKinds& k, const std::vector<int>& taken)
-        : m_k(k), m_types(k.types.size()), m_edges(m_types * m_types, 0), m_ends(m_types, 0),
-          m_left(m_types, 0), m_edgeKind(m_types * m_types, -1), m_endKind(m_types, -1), m_next(k.kinds.size(), 0) {
+        : m_k(k), m_types(k.types.size()), m_out(m_types), m_ends(m_types, 0), m_left(m_types, 0),
+          m_endKind(m_types, -1), m_next(k.kinds.size(), 0) {
         for (std::size_t i = 0; i < k.kinds.size(); ++i) {
             const Kind& kind = k.kinds[i];
             const int n = taken[i];
             if (kind.handed != NoType) {
                 m_left[static_cast<std::size_t>(kind.handed)] += n;
             }
-            if (kind.newHousing) {
+            if (kind.newHousing || n == 0) {
                 continue;
             }
             m_left[static_cast<std::size_t>(kind.wish)] -= n;
@@ -74,8 +75,9 @@ public:
                 m_ends[static_cast<std::size_t>(kind.wish)] += n;
                 m_endKind[static_cast<std::size_t>(kind.wish)] = static_cast<int>(i);
             } else {
-                m_edges[edge(kind.wish, kind.handed)] += n;
-                m_edgeKind[edge(kind.wish, kind.handed)] = static_cast<int>(i);
+                m_out[static_cast<std::size_t>(kind.wish)].push_back(static_cast<int>(m_moves.size()));
+                m_moves.push_back({kind.wish, kind.handed, n});
+                m_moveKind.push_back(static_cast<int>(i));
             }
         }
     }
@@ -90,24 +92,25 @@ public:
         if (handed == NoType) {
             return {client};
         }
-        std::vector<int> before(m_types, -2); // type the path came from, -1 at the start
+        std::vector<int> via(m_types, Unreached); // the move that reached each type
         std::deque<std::pair<int, int>> reached{{handed, 0}};
-        before[static_cast<std::size_t>(handed)] = -1;
+        via[static_cast<std::size_t>(handed)] = Start;
         while (!reached.empty()) {
             const auto [at, waiting] = reached.front();
             reached.pop_front();
             const auto t = static_cast<std::size_t>(at);
             const bool endsWithClient = m_ends[t] > 0 && waiting + 2 <= moves;
             if (m_left[t] > 0 || endsWithClient) {
-                return takeChain(client, before, at, endsWithClient && m_left[t] == 0);
+                return takeChain(client, via, at, m_left[t] == 0);
             }
             if (waiting + 2 > moves) {
                 continue; // one more move and the end would not fit
             }
-            for (std::size_t next = 0; next < m_types; ++next) {
-                if (m_edges[t * m_types + next] > 0 && before[next] == -2) {
-                    before[next] = at;
-                    reached.emplace_back(static_cast<int>(next), waiting + 1);
+            for (int move : m_out[t]) {
+                const TypeMoves& m = m_moves[static_cast<std::size_t>(move)];
+                if (m.count > 0 && via[static_cast<std::size_t>(m.to)] == Unreached) {
+                    via[static_cast<std::size_t>(m.to)] = move;
+                    reached.emplace_back(m.to, waiting + 1);
                 }
             }
         }
@@ -125,13 +128,13 @@ public:
         return true;
     }
 
-    const std::vector<int>& edges() const { return m_edges; }
+    const std::vector<TypeMoves>& moves() const { return m_moves; }
 
     std::vector<std::size_t> ringOf(const TypeRing& r) {
         std::vector<std::size_t> clients;
         clients.reserve(static_cast<std::size_t>(r.size));
         for (int i = 0; i < r.size; ++i) {
-            clients.push_back(take(m_edgeKind[edge(r.types[i], r.types[(i + 1) % r.size])]));
+            clients.push_back(take(m_moveKind[static_cast<std::size_t>(r.edges[i])]));
         }
         return clients;
     }
@@ -142,20 +145,20 @@ public:
     }
 
 private:
-    std::size_t edge(int from, int to) const {
-        return static_cast<std::size_t>(from) * m_types + static_cast<std::size_t>(to);
-    }
+    static constexpr int Unreached = -2;
+    static constexpr int Start = -1;
 
-    std::vector<std::size_t> takeChain(std::size_t client, const std::vector<int>& before, int end, bool endClient) {
-        std::vector<int> path{end};
-        while (before[static_cast<std::size_t>(path.back())] >= 0) {
-            path.push_back(before[static_cast<std::size_t>(path.back())]);
+    std::vector<std::size_t> takeChain(std::size_t client, const std::vector<int>& via, int end, bool endClient) {
+        std::vector<int> path; // the moves back from the end
+        for (int at = end; via[static_cast<std::size_t>(at)] != Start;) {
+            const int move = via[static_cast<std::size_t>(at)];
+            path.push_back(move);
+            at = m_moves[static_cast<std::size_t>(move)].from;
         }
         std::vector<std::size_t> chain{client};
-        for (std::size_t i = path.size() - 1; i > 0; --i) {
-            const std::size_t e = edge(path[i], path[i - 1]);
-            --m_edges[e];
-            chain.push_back(take(m_edgeKind[e]));
+        for (auto move = path.rbegin(); move != path.rend(); ++move) {
+            --m_moves[static_cast<std::size_t>(*move)].count;
+            chain.push_back(take(m_moveKind[static_cast<std::size_t>(*move)]));
         }
         const auto t = static_cast<std::size_t>(end);
         if (endClient) {
@@ -169,10 +172,11 @@ private:
 
     const ChainKinds& m_k;
     std::size_t m_types;
-    std::vector<int> m_edges;
+    std::vector<TypeMoves> m_moves;
+    std::vector<int> m_moveKind;
+    std::vector<std::vector<int>> m_out; // moves leaving each type
     std::vector<int> m_ends;
     std::vector<int> m_left;
-    std::vector<int> m_edgeKind;
     std::vector<int> m_endKind;
     std::vector<std::size_t> m_next;
 };
@@ -227,7 +231,7 @@ std::optional<std::vector<Sequence>> planByBounds(const PlanInput& input, const 
     if (!housed.onlyRingsLeft()) {
         return std::nullopt;
     }
-    const auto rings = splitIntoRings(k.types.size(), housed.edges(), limits.ringClients);
+    const auto rings = splitIntoRings(static_cast<int>(k.types.size()), housed.moves(), limits.ringClients);
     if (!rings) {
         return std::nullopt;
     }

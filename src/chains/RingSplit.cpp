@@ -1,31 +1,73 @@
 #include "chains/RingSplit.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <random>
+#include <unordered_map>
 
 namespace fund::chains {
 namespace {
 
 constexpr int Impossible = 1 << 20;
+// Up to this many pairs of types the edges are found through a table of every pair.
+constexpr std::size_t DensePairs = std::size_t{1} << 22U;
+
+// The edges by their ends: a table of every pair of types where it is small, else a hash.
+class EdgeIndex {
+public:
+    EdgeIndex(int typeCount, const std::vector<TypeMoves>& moves) : m_types(static_cast<std::size_t>(typeCount)) {
+        const bool dense = m_types * m_types <= DensePairs;
+        if (dense) {
+            m_table.assign(m_types * m_types, -1);
+        }
+        for (std::size_t e = 0; e < moves.size(); ++e) {
+            const std::uint64_t pair = key(moves[e].from, moves[e].to);
+            if (dense) {
+                m_table[pair] = static_cast<int>(e);
+            } else {
+                m_hash.emplace(pair, static_cast<int>(e));
+            }
+        }
+    }
+    // The edge from one type to another, -1 for none.
+    int between(int from, int to) const {
+        const std::uint64_t pair = key(from, to);
+        if (!m_table.empty()) {
+            return m_table[pair];
+        }
+        const auto found = m_hash.find(pair);
+        return found == m_hash.end() ? -1 : found->second;
+    }
+
+private:
+    std::uint64_t key(int from, int to) const {
+        return static_cast<std::uint64_t>(from) * m_types + static_cast<std::uint64_t>(to);
+    }
+    std::size_t m_types;
+    std::vector<int> m_table;
+    std::unordered_map<std::uint64_t, int> m_hash;
+};
 
 // A first split taken greedily, then mended by moves that each place a ring on an edge
 // still left over, taking the edges it lacks from rings already placed (which go back to
 // the left-over ones) and preferring the move that leaves the fewest edges over. On the
 // dense type graphs of large queues the greedy split leaves about a tenth of the edges
-// and the mending closes it (99,999 clients: 7,700 of 81,000 edges, closed in about
-// 100,000 moves). On sparse ones no split may exist: it gives up at once when some edge
-// lies on no ring of the edges at all, else after a hundred moves per edge the greedy
+// and the mending closes it (99,999 clients: 7,700 of 81,000 moves, closed in about
+// 100,000 steps). On sparse ones no split may exist: it gives up at once when some edge
+// lies on no ring of the edges at all, else after a hundred steps per move the greedy
 // split left (a second or two at 60,000 clients, small beside the integer program).
 class Split {
 public:
-    Split(std::size_t typeCount, std::vector<int> edges, int ringClients)
-        : m_types(static_cast<int>(typeCount)), m_most(ringClients), m_all(edges), m_left(std::move(edges)),
-          m_on(m_left.size()), m_shorter(m_left.size(), 0), m_longer(m_left.size(), 0),
-          m_openAt(m_left.size(), -1) {
-        for (std::size_t e = 0; e < m_left.size(); ++e) {
-            m_leftTotal += m_left[e];
-            if (m_left[e] > 0) {
-                open(static_cast<int>(e));
-            }
+    Split(int typeCount, const std::vector<TypeMoves>& moves, int ringClients)
+        : m_most(ringClients), m_index(typeCount, moves), m_out(static_cast<std::size_t>(typeCount)),
+          m_on(moves.size()), m_shorter(moves.size(), 0), m_longer(moves.size(), 0), m_openAt(moves.size(), -1) {
+        for (std::size_t e = 0; e < moves.size(); ++e) {
+            m_from.push_back(moves[e].from);
+            m_to.push_back(moves[e].to);
+            m_all.push_back(moves[e].count);
+            m_left.push_back(0);
+            m_out[static_cast<std::size_t>(moves[e].from)].push_back(static_cast<int>(e));
+            addLeft(static_cast<int>(e), moves[e].count);
         }
     }
 
@@ -56,16 +98,32 @@ public:
     }
 
 private:
-    int edge(int from, int to) const { return from * m_types + to; }
-    int edgeOf(const TypeRing& r, int i) const { return edge(r.types[i], r.types[(i + 1) % r.size]); }
-
     // How many of edge i's kind the ring needs, counting its earlier edges of that kind.
-    int usesUpTo(const TypeRing& r, int i) const {
+    static int usesUpTo(const TypeRing& r, int i) {
         int uses = 0;
         for (int j = 0; j <= i; ++j) {
-            uses += edgeOf(r, j) == edgeOf(r, i) ? 1 : 0;
+            uses += r.edges[j] == r.edges[i] ? 1 : 0;
         }
         return uses;
+    }
+
+    // The rings through edge e: of two first, then of three by the edges leaving its end.
+    template <typename Visit>
+    void ringsThrough(int e, Visit&& visit) const {
+        const int u = m_from[static_cast<std::size_t>(e)];
+        const int v = m_to[static_cast<std::size_t>(e)];
+        if (const int back = m_index.between(v, u); back >= 0) {
+            visit(TypeRing{2, {u, v, 0}, {e, back, 0}});
+        }
+        if (m_most < 3) {
+            return;
+        }
+        for (int next : m_out[static_cast<std::size_t>(v)]) {
+            const int x = m_to[static_cast<std::size_t>(next)];
+            if (const int back = m_index.between(x, u); back >= 0) {
+                visit(TypeRing{3, {u, v, x}, {e, next, back}});
+            }
+        }
     }
 
     void open(int e) {
@@ -98,8 +156,8 @@ private:
         m_rings.push_back(r);
         m_alive.push_back(true);
         for (int i = 0; i < r.size; ++i) {
-            const auto e = static_cast<std::size_t>(edgeOf(r, i));
-            addLeft(static_cast<int>(e), -1);
+            const auto e = static_cast<std::size_t>(r.edges[i]);
+            addLeft(r.edges[i], -1);
             m_on[e].push_back(id);
             (r.size == 2 ? m_shorter : m_longer)[e] += 1;
         }
@@ -108,8 +166,8 @@ private:
         const TypeRing& r = m_rings[static_cast<std::size_t>(id)];
         m_alive[static_cast<std::size_t>(id)] = false;
         for (int i = 0; i < r.size; ++i) {
-            const auto e = static_cast<std::size_t>(edgeOf(r, i));
-            addLeft(static_cast<int>(e), 1);
+            const auto e = static_cast<std::size_t>(r.edges[i]);
+            addLeft(r.edges[i], 1);
             (r.size == 2 ? m_shorter : m_longer)[e] -= 1;
         }
     }
@@ -139,7 +197,7 @@ private:
     int change(const TypeRing& r) const {
         int result = -r.size;
         for (int i = 0; i < r.size; ++i) {
-            const auto e = static_cast<std::size_t>(edgeOf(r, i));
+            const auto e = static_cast<std::size_t>(r.edges[i]);
             if (m_left[e] >= usesUpTo(r, i)) {
                 continue;
             }
@@ -154,9 +212,9 @@ private:
         return result;
     }
 
-    bool fits(const TypeRing& r) const {
+    bool within(const TypeRing& r, const std::vector<int>& counts) const {
         for (int i = 0; i < r.size; ++i) {
-            if (m_left[static_cast<std::size_t>(edgeOf(r, i))] < usesUpTo(r, i)) {
+            if (counts[static_cast<std::size_t>(r.edges[i])] < usesUpTo(r, i)) {
                 return false;
             }
         }
@@ -165,59 +223,47 @@ private:
 
     // Whether some ring through edge e could be made of the edges at all.
     bool anyRingPossible(int e) const {
-        const int u = e / m_types;
-        const int v = e % m_types;
-        auto within = [&](const TypeRing& r) {
-            for (int i = 0; i < r.size; ++i) {
-                if (m_all[static_cast<std::size_t>(edgeOf(r, i))] < usesUpTo(r, i)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        if (within(TypeRing{2, {u, v, 0}})) {
-            return true;
-        }
-        for (int x = 0; x < m_types && m_most >= 3; ++x) {
-            if (within(TypeRing{3, {u, v, x}})) {
-                return true;
-            }
-        }
-        return false;
+        bool possible = false;
+        ringsThrough(e, [&](const TypeRing& r) { possible = possible || within(r, m_all); });
+        return possible;
     }
 
     void greedy() {
-        for (int u = 0; u < m_types; ++u) {
-            for (int v = 0; v < m_types; ++v) {
-                while (m_left[static_cast<std::size_t>(edge(u, v))] > 0 && placeFitting(u, v)) {
+        for (const std::vector<int>& leaving : m_out) {
+            for (int e : leaving) {
+                while (m_left[static_cast<std::size_t>(e)] > 0 && placeFitting(e)) {
                 }
             }
         }
         m_leftTotalAtStart = m_leftTotal;
     }
-    bool placeFitting(int u, int v) {
-        for (int x = 0; x < m_types && m_most >= 3; ++x) {
-            if (const TypeRing r{3, {u, v, x}}; fits(r)) {
-                place(r);
-                return true;
+    // Places the first ring through e that the edges left over hold, rings of three first.
+    bool placeFitting(int e) {
+        TypeRing pair;
+        TypeRing chosen;
+        ringsThrough(e, [&](const TypeRing& r) {
+            if (chosen.size == 0 && within(r, m_left)) {
+                (r.size == 2 ? pair : chosen) = r;
             }
+        });
+        if (chosen.size == 0) {
+            chosen = pair;
         }
-        if (const TypeRing r{2, {u, v, 0}}; fits(r)) {
-            place(r);
-            return true;
+        if (chosen.size == 0) {
+            return false;
         }
-        return false;
+        place(chosen);
+        return true;
     }
 
     bool mend(long long budget) {
-        for (long long move = 0; m_leftTotal > 0; ++move) {
-            if (move >= budget) {
+        for (long long step = 0; m_leftTotal > 0; ++step) {
+            if (step >= budget) {
                 return false;
             }
-            const int e = m_open[m_random() % m_open.size()];
-            const TypeRing best = bestRingOn(e / m_types, e % m_types);
-            const int by = change(best);
-            // rarely a move that leaves more over, so that the search does not stall
+            const TypeRing best = bestRingOn(m_open[m_random() % m_open.size()]);
+            const int by = best.size == 0 ? Impossible : change(best);
+            // rarely a step that leaves more over, so that the search does not stall
             if (by >= Impossible || (by > 0 && m_random() % 100 != 0)) {
                 continue;
             }
@@ -226,13 +272,12 @@ private:
         return true;
     }
 
-    // Of the rings through edge u->v, the one that leaves the fewest over; ties at random.
-    TypeRing bestRingOn(int u, int v) {
-        TypeRing best{2, {u, v, 0}};
-        int least = change(best);
-        int ties = 1;
-        for (int x = 0; x < m_types && m_most >= 3; ++x) {
-            const TypeRing r{3, {u, v, x}};
+    // Of the rings through edge e, the one that leaves the fewest over; ties at random.
+    TypeRing bestRingOn(int e) {
+        TypeRing best;
+        int least = Impossible;
+        int ties = 0;
+        ringsThrough(e, [&](const TypeRing& r) {
             const int by = change(r);
             if (by < least) {
                 best = r;
@@ -241,13 +286,13 @@ private:
             } else if (by == least && m_random() % static_cast<unsigned>(++ties) == 0) {
                 best = r;
             }
-        }
+        });
         return best;
     }
 
     void placeTaking(const TypeRing& r) {
         for (int i = 0; i < r.size; ++i) {
-            const int e = edgeOf(r, i);
+            const int e = r.edges[i];
             while (m_left[static_cast<std::size_t>(e)] < usesUpTo(r, i)) {
                 const int id = ringToDrop(e);
                 if (id < 0) {
@@ -259,8 +304,11 @@ private:
         place(r);
     }
 
-    int m_types;
     int m_most;
+    EdgeIndex m_index;
+    std::vector<std::vector<int>> m_out; // edges leaving each type
+    std::vector<int> m_from;
+    std::vector<int> m_to;
     std::vector<int> m_all;
     std::vector<int> m_left;
     long long m_leftTotal = 0;
@@ -277,9 +325,9 @@ private:
 
 } // namespace
 
-std::optional<std::vector<TypeRing>> splitIntoRings(std::size_t typeCount, std::vector<int> edges,
+std::optional<std::vector<TypeRing>> splitIntoRings(int typeCount, const std::vector<TypeMoves>& moves,
                                                     int ringClients) {
-    Split split(typeCount, std::move(edges), ringClients);
+    Split split(typeCount, moves, ringClients);
     if (!split.run()) {
         return std::nullopt;
     }
