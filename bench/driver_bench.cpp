@@ -9,6 +9,7 @@
 #include "platform/driver/Connection.h"
 #include "platform/driver/File.h"
 #include "platform/driver/FileDeclaration.h"
+#include "platform/driver/Schema.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ std::map<std::string, double>& results() {
 using Clock = std::chrono::steady_clock;
 
 constexpr int scanRecords = 100000;
-constexpr int scanRounds = 15;
+constexpr int scanRounds = 31; // a neighbour's burst spoils a few rounds, not the median
 
 // One whole key order read forward through the driver; the records read.
 std::int64_t driverScan(Connection& connection, File& file, const GenericRecord& record) {
@@ -118,6 +119,32 @@ std::int64_t driverScan(Connection& connection, File& file, const GenericRecord&
         benchmark::DoNotOptimize(record.number(NUM));
     }
     return count;
+}
+
+// The driver's own select of the whole key order when no record is held, taken from its
+// schema: the same columns, the same index, the same order; its LIMIT bound to -1 (none).
+const std::string& rawSql() {
+    static const std::string sql =
+        Schema(benchDeclaration()).selectStart("main", NOM_KEY, Direction::Forward, {}, true);
+    return sql;
+}
+
+// How SQLite runs `sql`, as EXPLAIN QUERY PLAN words it, one step after another.
+std::string planOf(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string plan;
+    if (sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            plan += (plan.empty() ? "" : "; ") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        }
+    }
+    sqlite3_finalize(stmt);
+    return plan;
+}
+
+std::string& rawPlan() {
+    static std::string plan;
+    return plan;
 }
 
 // The same rows straight from SQLite, every column the driver reads taken as its type.
@@ -138,7 +165,8 @@ std::int64_t rawScan(sqlite3_stmt* stmt) {
     return count;
 }
 
-// The driver's scan and the raw one in turns, each with the same page cache and no locking.
+// The driver's scan and the raw one in turns, each with the same page cache (32 MB, every
+// page of the file read once before the rounds) and no locking.
 void scanAgainstRaw(benchmark::State& state, const char* quickScan) {
     const std::filesystem::path dir = files().directory(scanRecords);
     Connection connection(dir);
@@ -152,10 +180,9 @@ void scanAgainstRaw(benchmark::State& state, const char* quickScan) {
                     nullptr);
     sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT rowid, _rev, NUM, NOM, PRENOM, KREDIT, DATA, PLOB, _ci_NOM FROM Client "
-                       "WHERE (NOM <> '') ORDER BY _ci_NOM",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, rawSql().c_str(), -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, -1);
+    rawPlan() = planOf(db, rawSql().c_str());
     // both warm: the first rounds then measure reading, not the disk
     driverScan(connection, file, record);
     rawScan(stmt);
@@ -223,8 +250,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nscan of %d records in key order, driver against raw (medians of rounds taken in turns); "
-                "goal: ours/raw <= 1.3 with QUICKSCAN=on\n",
-                scanRecords);
+                "goal: ours/raw <= 1.3 with QUICKSCAN=on\n"
+                "both: the same file, 32 MB of page cache, no mutex, the same nine columns each taken as "
+                "its type; raw: %s\n  plan: %s\n",
+                scanRecords, rawSql().c_str(), rawPlan().c_str());
     for (const auto& [quickScan, f] : scans()) {
         std::printf("%-13s %s\n", quickScan.c_str(), fund::bench::describe(f).c_str());
     }

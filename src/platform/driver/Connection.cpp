@@ -69,10 +69,6 @@ Connection::Impl::~Impl() {
     session.reset(); // removes the session file
 }
 
-void Connection::Impl::succeed() {
-    error = ErrorState{};
-}
-
 void Connection::Impl::fail(int code) {
     error = ErrorState{code, errorText(code), 0, {}};
 }
@@ -93,8 +89,8 @@ void Connection::Impl::failStatement(int rc) {
     failSqlite();
 }
 
-bool Connection::Impl::injected(Operation operation) {
-    if (!fault || fault->operation != operation || --fault->remaining > 0) {
+bool Connection::Impl::injectedNow(Operation operation) {
+    if (fault->operation != operation || --fault->remaining > 0) {
         return false;
     }
     const int code = fault->code;

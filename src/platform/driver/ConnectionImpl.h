@@ -31,7 +31,13 @@ struct Connection::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    void succeed();
+    // Inline, as the fault test below, since every record read calls both; only what a
+    // failure left is cleared.
+    void succeed() {
+        if (error.code != NoError || error.driverCode != 0 || !error.text.empty() || !error.driverText.empty()) {
+            error = ErrorState{};
+        }
+    }
     void fail(int code);
     // 90 with SQLite's code and message for the handle's last failure.
     void failSqlite();
@@ -39,7 +45,8 @@ struct Connection::Impl {
     // Maps a failed statement's result to the error it stands for (40 for a duplicate, else 90).
     void failStatement(int rc);
     // True when this call is the one a test fault picked; the error is then already set.
-    bool injected(Operation operation);
+    bool injected(Operation operation) { return fault && injectedNow(operation); }
+    bool injectedNow(Operation operation);
 
     int exec(const std::string& sql);
     // One read transaction around the statements of one read-ahead: one lock, one check of

@@ -74,7 +74,9 @@ public:
     void clear() override;
 
 private:
+    int width(int field) const; // -1: no text field
     const FileDeclaration& m_declaration;
+    std::vector<int> m_width; // of each text field, -1 for the others, asked once
     std::vector<std::string> m_text;
     std::vector<std::int64_t> m_number;
 };

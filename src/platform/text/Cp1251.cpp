@@ -78,25 +78,34 @@ std::optional<std::string> toCp1251(std::string_view utf8) {
 
 bool toCp1251(std::string_view utf8, std::string& out) {
     out.resize(utf8.size()); // never more bytes than the UTF-8 has
-    std::size_t length = 0;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[pos]);
-        if (lead < 0x80) {
-            out[length++] = static_cast<char>(lead);
-            ++pos;
-            continue;
-        }
-        // А..я, the bulk of every name, without the general decoder
-        if ((lead == 0xD0 || lead == 0xD1) && pos + 1 < utf8.size()) {
-            const auto next = static_cast<unsigned char>(utf8[pos + 1]);
-            const unsigned cp = (static_cast<unsigned>(lead & 0x1F) << 6) | (next & 0x3Fu);
-            if ((next & 0xC0) == 0x80 && cp >= 0x0410 && cp <= 0x044F) {
-                out[length++] = static_cast<char>(cp - 0x0410 + 0xC0);
-                pos += 2;
+    // through pointers: a store through the string's own would make the compiler reload
+    // its size and data after every byte (a record read converts every text field)
+    char* const begin = out.data();
+    char* to = begin;
+    const auto* const first = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = first + utf8.size();
+    const auto* from = first;
+    while (from != end) {
+        // А..я, the bulk of every name, without the general decoder: А..п are D0 90..D0 BF,
+        // р..я D1 80..D1 8F
+        if (end - from > 1) {
+            const unsigned pair = static_cast<unsigned>(from[0]) << 8 | from[1];
+            if (pair - 0xD090u < 0x30u) {
+                *to++ = static_cast<char>(pair - 0xD090u + 0xC0u);
+                from += 2;
+                continue;
+            }
+            if (pair - 0xD180u < 0x10u) {
+                *to++ = static_cast<char>(pair - 0xD180u + 0xF0u);
+                from += 2;
                 continue;
             }
         }
+        if (*from < 0x80) {
+            *to++ = static_cast<char>(*from++);
+            continue;
+        }
+        std::size_t pos = static_cast<std::size_t>(from - first);
         const std::optional<char32_t> cp = decodeUtf8(utf8, pos);
         if (!cp) {
             return false;
@@ -105,9 +114,10 @@ bool toCp1251(std::string_view utf8, std::string& out) {
         if (byte < 0) {
             return false;
         }
-        out[length++] = static_cast<char>(byte);
+        *to++ = static_cast<char>(byte);
+        from = first + pos;
     }
-    out.resize(length);
+    out.resize(static_cast<std::size_t>(to - begin));
     return true;
 }
 

@@ -25,6 +25,8 @@ TEST(Cp1251, ConvertsCyrillicAndRefusesWhatTheCodePageLacks) {
     EXPECT_EQ(toCp1251("Ёж №5").value(), std::string("\xA8\xE6 \xB9" "5"));
     EXPECT_FALSE(toCp1251("日本").has_value());
     EXPECT_FALSE(toCp1251("\xC3").has_value());      // truncated sequence
+    EXPECT_FALSE(toCp1251("Я\xD0").has_value());     // truncated after a letter
+    EXPECT_FALSE(toCp1251("\xD0\x41").has_value());  // a letter's lead byte, no continuation
     EXPECT_FALSE(toCp1251("\xC0\xAF").has_value());  // overlong
     EXPECT_FALSE(toCp1251("\xED\xA0\x80").has_value()); // surrogate
     EXPECT_TRUE(isRepresentable("Привет, world"));
