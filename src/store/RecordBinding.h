@@ -104,7 +104,11 @@ public:
     }
 
 private:
-    static const std::vector<FieldBinding<Rec>>& bindings() { return Rec::bindings(); }
+    // asked of the record struct once: every field of every record read goes through here
+    static const std::vector<FieldBinding<Rec>>& bindings() {
+        static const std::vector<FieldBinding<Rec>>& b = Rec::bindings();
+        return b;
+    }
     const Rec& self() const { return static_cast<const Rec&>(*this); }
     Rec& self() { return static_cast<Rec&>(*this); }
 };

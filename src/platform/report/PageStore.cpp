@@ -232,6 +232,9 @@ struct Store {
     std::map<std::string, Stored, std::less<>> pages;
     std::list<std::pair<std::string, std::shared_ptr<const Page>>> cache; // most recent first
     std::FILE* spill = nullptr;
+    // The spill file's buffer: given no buffer of its own, the C library ignores the size
+    // asked for and writes the pages out 4 KB at a time, one write call each.
+    std::vector<char> spillBuffering;
     long spillEnd = 0;
     bool atEnd = false; // the file's place is spillEnd: a write needs no seek (and no flush)
     unsigned long long serial = 0;
@@ -247,7 +250,9 @@ struct Store {
         if (spill == nullptr) {
             spill = std::tmpfile(); // removed by the system when closed, even after a crash
             spillEnd = 0;
-            atEnd = spill != nullptr && std::setvbuf(spill, nullptr, _IOFBF, spillBuffer) == 0;
+            spillBuffering.resize(spillBuffer);
+            atEnd = spill != nullptr &&
+                    std::setvbuf(spill, spillBuffering.data(), _IOFBF, spillBuffering.size()) == 0;
         }
         if (spill == nullptr || (!atEnd && std::fseek(spill, spillEnd, SEEK_SET) != 0)) {
             return false;
