@@ -106,7 +106,9 @@ int MatchNewHousing(store::ThreadState& state, MatchCounts& counts) {
     driver::File& base = state.file(FileId::Base);
     std::vector<Client> clients;
     run.scanQuickly(base, {"NUM", "NOW", "KOLKOM", "ETAG", "REGION"});
-    base.setKeyOrder(Base::PODBOR_KEY);
+    // a tenth of the clients want new housing: SQLite reads the file through and sorts those,
+    // and hands on every record with a value the read refuses, so that the run counts it
+    base.setKeyOrderWhere(Base::PODBOR_KEY, base.declaration().fieldIndex("NOW"), 1);
     while (run.nextFitting(base)) {
         const Base& c = state.BAS;
         if (c.NOW == 1 && c.KOLKOM >= 1 && c.KOLKOM <= 5) {

@@ -5,6 +5,7 @@
 #include "platform/driver/ServerConnection.h"
 #include "platform/driver/ServerFile.h"
 #include "platform/driver/SessionFiles.h"
+#include "platform/driver/SortedRead.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ Connection::Impl::Impl(std::filesystem::path dir) : directory(std::move(dir)) {
     sqlite3_busy_timeout(db, busyMs);
     sqlite3_create_function_v2(db, "fund_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
                                nullptr, nullptr, nullptr);
+    registerSortedReadFunction(db);
 }
 
 Connection::Impl::~Impl() {

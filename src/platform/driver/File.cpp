@@ -188,6 +188,7 @@ File::Impl::~Impl() {
 }
 
 void File::Impl::orphan() {
+    sorted.reset();
     statements.clear();
     fieldStatements.clear();
     identityStatements.clear();
@@ -541,6 +542,7 @@ void File::Impl::removeAbandoned() {
 
 void File::Impl::release() {
     statements.clear(); // a detach needs this file's statements gone
+    endSortedRead();
     fieldStatements.clear();
     identityStatements.clear();
     partStatements.clear();
@@ -899,6 +901,9 @@ bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& c
                          const ReadPlan& plan) {
     while (count < want) {
         const int rc = stmt.step();
+        if (count == into.size()) {
+            into.emplace_back();
+        }
         if (rc == SQLITE_DONE) {
             break;
         }
@@ -962,7 +967,7 @@ long File::Impl::fill(Direction direction, std::size_t want) {
             }
         }
     };
-    const bool longBatch = want >= heldLookFrom;
+    const bool longBatch = sorted || want >= heldLookFrom; // a sorted read takes every record left
     const ReadTransaction wrap{conn, longBatch && conn->beginRead()};
     const bool held = !longBatch || !noneHeld();
     auto bindValues = [this](Statement& stmt) {
@@ -972,7 +977,11 @@ long File::Impl::fill(Direction direction, std::size_t want) {
         }
         return index;
     };
-    if (anchor.start) {
+    if (sorted) {
+        if (!fillSorted(direction, !held, count)) {
+            return -1;
+        }
+    } else if (anchor.start) {
         Statement* stmt = statement(orderSlot(order, forward ? StartForward : StartBackward, !held));
         if (stmt == nullptr) {
             return -1;
@@ -1139,6 +1148,9 @@ void File::Impl::setReadFields(std::span<const int> fields) {
         for (std::size_t slot = 0; slot < orders && slot < statements.size(); ++slot) {
             statements[slot].reset();
         }
+        if (sorted) {
+            sorted->statements.clear();
+        }
         dropBatch();
     }
     conn->succeed();
@@ -1160,6 +1172,7 @@ void File::Impl::setOrder(int key) {
     if (!ready() || (key >= 0 && !validKey(key))) {
         return;
     }
+    endSortedRead();
     order = key;
     anchor = Anchor{};
     anchorIsCurrent = false;
@@ -1175,6 +1188,7 @@ void File::Impl::setKeyValue(int key) {
     }
     Row row;
     rowFromBuffer(row);
+    endSortedRead();
     order = key;
     anchor = Anchor{false, false, keyValues(key, row), lowestRowid, highestRowid};
     anchorIsCurrent = false;
@@ -1255,6 +1269,7 @@ void File::Impl::get(int key) {
         conn->fail(RecordNotFound);
         return;
     }
+    endSortedRead();
     order = key;
     dropBatch();
     deliver(single[0]);
@@ -1301,6 +1316,7 @@ void File::Impl::reget(std::string_view text) {
         conn->fail(RecordNotFound);
         return;
     }
+    endSortedRead();
     order = position->key;
     dropBatch();
     deliver(single[0]);
@@ -1318,7 +1334,8 @@ void File::Impl::reset(std::string_view text) {
         conn->fail(RecordNotFound);
         return;
     }
-    const bool onCurrent = batchValid && anchorIsCurrent && hasCurrent && position->key == order &&
+    // the rows a sorted read took are not the key order's
+    const bool onCurrent = !endSortedRead() && batchValid && anchorIsCurrent && hasCurrent && position->key == order &&
                            position->rowid == current.rowid &&
                            (order < 0 || position->values == keyValues(order, current));
     order = position->key;

@@ -72,6 +72,15 @@ public:
     void readFields(std::span<const int> fields);
 
     void setKeyOrder(int key);
+    // As setKeyOrder(key) for a read from the start in either direction that may pass over
+    // records whose whole-number `field` is stored as another value than `value`: SQLite reads
+    // the table through and sorts the rest itself, by the key's index expressions and the
+    // record's identity, which is the key order exactly. A record some field read of which
+    // may hold a value its layout cannot is never passed over, so unfitValues() meets every
+    // record it meets in the key order; the caller still tests `field` itself. Where few
+    // records pass, far faster than walking the key; on a server it is the key order. Any
+    // other order, setKeyValue(), get(), reget() or reset() ends it.
+    void setKeyOrderWhere(int key, int field, std::int64_t value);
     void setKeyValue(int key);
     void setPhysicalOrder();
     void next();

@@ -9,6 +9,7 @@
 #include "platform/driver/Position.h"
 #include "platform/driver/RowCodec.h"
 #include "platform/driver/Schema.h"
+#include "platform/driver/SortedRead.h"
 #include "platform/driver/Statement.h"
 #include "platform/driver/StoredRow.h"
 
@@ -181,11 +182,17 @@ struct File::Impl {
     void rowToBuffer(const Row& row);
     int bindRow(Statement& stmt, const Row& row) const;
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
+    // Grows `into` when it holds fewer than `want` rows.
     bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
                  const ReadPlan& plan);
     // True when the file holds no record added unsaved; false when it does or the look fails.
     bool noneHeld();
     long fill(Direction direction, std::size_t want);
+    // The read of setKeyOrderWhere (SortedRead.cpp): set, ended by any other order or place
+    // (true when one was going on), and its fill, which takes every record left at once.
+    void setSortedOrder(int key, int field, std::int64_t value);
+    bool endSortedRead();
+    bool fillSorted(Direction direction, bool noneHeld, std::size_t& count);
     std::size_t nextFillSize(Direction direction) const;
     bool batchUsable(Direction direction);
     bool batchStillCurrent();
@@ -305,6 +312,7 @@ struct File::Impl {
     unsigned batchUncheckedReads = 0; // since the clock was last asked
     std::size_t lastFill = 0;
     std::size_t readAheadHint = 1;
+    std::unique_ptr<SortedRead> sorted; // while setKeyOrderWhere's read goes on
     bool sequential = false;
 };
 

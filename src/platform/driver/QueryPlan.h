@@ -17,5 +17,7 @@ struct QueryPlan {
 };
 
 std::vector<QueryPlan> explainQueries(File& file);
+// The same for the queries of setKeyOrderWhere(key, field, ...) with the fields read now.
+std::vector<QueryPlan> explainSortedRead(File& file, int key, int field);
 
 } // namespace fund::driver

@@ -433,6 +433,96 @@ std::string Schema::selectBeyond(std::string_view schema, int key, Direction dir
     return sql + orderBy(key, direction) + " LIMIT ?";
 }
 
+std::string Schema::mayNotFit(const std::vector<bool>& read) const {
+    // One call tests many fields: as many tests in SQL cost the scan twice their time.
+    // Each field is told as a letter and its bounds: "i" whole numbers from..to, "r" a REAL
+    // of whole units below the limit, "t" text of at most that many characters.
+    constexpr int fieldsPerCall = 60; // below SQLite's limit of arguments
+    std::string sql;
+    std::string spec;
+    std::string columns;
+    int inCall = 0;
+    auto endCall = [&] {
+        if (inCall > 0) {
+            sql += (sql.empty() ? "" : " OR ") + std::string("fund_unfit('") + spec + "'" + columns + ")";
+        }
+        spec.clear();
+        columns.clear();
+        inCall = 0;
+    };
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (!read.empty() && !read[static_cast<std::size_t>(f)]) {
+            continue;
+        }
+        const FieldDeclaration& declared = m_declaration.fields[static_cast<std::size_t>(f)];
+        spec += spec.empty() ? "" : " ";
+        switch (declared.type) {
+        case FieldType::Text:
+            spec += "t" + std::to_string(declared.size);
+            break;
+        case FieldType::Byte:
+            spec += "i0:255";
+            break;
+        case FieldType::Date:
+            spec += "i0:9999999"; // seven digits of day numbers, which every date holds
+            break;
+        case FieldType::Decimal: {
+            std::int64_t limit = 1;
+            for (int digit = 0; digit < declared.size; ++digit) {
+                limit *= 10;
+            }
+            spec += declared.places == 0
+                        ? "i" + std::to_string(1 - limit) + ":" + std::to_string(limit - 1)
+                        : "r" + std::to_string(limit) + ":" + std::to_string(static_cast<std::int64_t>(scale(f)));
+            break;
+        }
+        }
+        columns += ", " + quote(declared.label);
+        if (++inCall == fieldsPerCall) {
+            endCall();
+        }
+    }
+    endCall();
+    return sql;
+}
+
+std::string Schema::selectSortedWhere(std::string_view schema, int key, Direction direction,
+                                      const std::vector<bool>& read, bool noneHeld, int field,
+                                      SortedFrom from) const {
+    const bool forward = direction == Direction::Forward;
+    // NOT INDEXED: walking the key's index would read every record in place of the few that pass
+    std::string sql = "SELECT " + selectList(read) + " FROM " + table(schema) + " NOT INDEXED WHERE " +
+                      savedCondition(noneHeld);
+    if (const std::string cond = condition(key); !cond.empty()) {
+        sql += " AND " + cond;
+    }
+    if (from != SortedFrom::Start) {
+        std::string lhs;
+        std::string rhs;
+        for (int p = 0; p < partCount(key); ++p) {
+            lhs += (p > 0 ? ", " : "") + componentExpr(key, p);
+            rhs += p > 0 ? ", ?" : "?";
+        }
+        const bool inclusive = from == SortedFrom::AtOrBeyond;
+        if (inclusive) {
+            lhs += ", rowid";
+            rhs += ", ?";
+        }
+        const char* op = inclusive ? (forward ? " >= " : " <= ") : (forward ? " > " : " < ");
+        sql += " AND (" + lhs + ")" + op + "(" + rhs + ")";
+    }
+    // a value of another storage class that may read as the one asked for is among the unfit
+    sql += " AND (" + quote(m_declaration.fields[static_cast<std::size_t>(field)].label) + " = ?";
+    std::vector<bool> tested = read;
+    if (!tested.empty()) {
+        tested[static_cast<std::size_t>(field)] = true;
+    }
+    if (const std::string unfit = mayNotFit(tested); !unfit.empty()) {
+        sql += " OR " + unfit;
+    }
+    return sql + ")" + orderBy(key, direction);
+}
+
 std::string Schema::countBeforeSql(std::string_view schema, int key) const {
     std::string lhs;
     std::string rhs;

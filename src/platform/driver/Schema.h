@@ -91,6 +91,15 @@ public:
                             const std::vector<bool>& read = {}, bool noneHeld = false) const;
     std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false,
                              const std::vector<bool>& read = {}, bool noneHeld = false) const;
+    // `key`'s records in its order by one pass over the table that SQLite sorts itself (see
+    // File::setKeyOrderWhere): those whose whole-number `field` holds the last parameter,
+    // and every one `field` or a field of `read` (all when empty) of which may hold a value
+    // its layout cannot, so that none the read checks refuse is passed over. `from` Start:
+    // the order's start; AtOrBeyond: from the components and rowid bound given first,
+    // inclusive; Beyond: past the components given.
+    enum class SortedFrom { Start, AtOrBeyond, Beyond };
+    std::string selectSortedWhere(std::string_view schema, int key, Direction direction,
+                                  const std::vector<bool>& read, bool noneHeld, int field, SortedFrom from) const;
     // One row, 1 when some record is held (added unsaved), else 0; through the held index.
     std::string anyHeldSql(std::string_view schema) const;
     std::string selectRowid(std::string_view schema, const std::vector<bool>& read = {}) const;
@@ -123,6 +132,11 @@ private:
     std::string selectList(const std::vector<bool>& read = {}) const;
     std::string componentExpr(int key, int part) const;
     std::string orderBy(int key, Direction direction) const;
+    // True where a stored value of the fields of `read` (all when empty) may be one its
+    // layout cannot hold: a superset of what a read refuses (any value of another storage
+    // class, a number beyond its digits or byte, a text too long or not Windows-1251), by
+    // the function of registerSortedReadFunction.
+    std::string mayNotFit(const std::vector<bool>& read) const;
     // "(A <> 0 OR B <> '')" for an optional key, empty otherwise.
     std::string condition(int key) const;
     // Whether the index of `index` holds `field`'s own column (not folded, not negated).
