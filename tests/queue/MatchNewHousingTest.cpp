@@ -1,6 +1,7 @@
 #include "queue/MatchNewHousing.h"
 
 #include "MatchingFixture.h"
+#include "platform/driver/File.h"
 
 using namespace fund;
 using namespace fund::testing;
@@ -55,6 +56,76 @@ TEST_F(MatchNewHousingTest, RecordsWithValuesTheirLayoutCannotHoldAreLeftOutAndC
     EXPECT_EQ(variants(), (Variants{{1, "Дом 1"}}));
     EXPECT_EQ(counts.added, 1u);
     EXPECT_EQ(counts.leftOut, 2u);
+}
+
+// The run reads the queue as one sorted pass that hands on only those who want new housing
+// and those holding a value the read refuses: it must offer and count what a run reading the
+// queue key through would. (A key value of another storage class is left out: the key order
+// itself loses its place after one.)
+TEST_F(MatchNewHousingTest, ClientsWithValuesTheirLayoutCannotHoldOrHeldUnsavedGetWhatTheQueueOrderGives) {
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    // clients 3, 6, 9 and 12 do not want new housing: a read that tested NOW alone would pass them over
+    const Case cases[] = {
+        {"no edit", ""},
+        {"NOW a text that reads as 1", "UPDATE Base SET NOW = '1 by hand' WHERE NUM = 3"},
+        {"NOW a REAL that reads as 1", "UPDATE Base SET NOW = 1.5 WHERE NUM = 6"},
+        {"NOW beyond a byte", "UPDATE Base SET NOW = 257 WHERE NUM = 9"},
+        {"a read field beyond a byte", "UPDATE Base SET KOLKOM = 259 WHERE NUM = 12"},
+        {"a read text too long", "UPDATE Base SET REGION = 'Центр, дальний край города' WHERE NUM = 6"},
+        {"a read text outside the code page", "UPDATE Base SET REGION = 'Центр ☃' WHERE NUM = 3"},
+        {"a key decimal beyond its digits", "UPDATE Base SET KREDIT = 12345678 WHERE NUM = 9"},
+        {"a key byte beyond a byte", "UPDATE Base SET SOCIAL = 300 WHERE NUM = 12"},
+        {"the descending key byte beyond a byte", "UPDATE Base SET SD = 256 WHERE NUM = 3"},
+    };
+    add(building("Дом 1", "Центр", 5, 3, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handEdit("BASE.db", "DELETE FROM Base");
+        handEdit("VARIANT.db", "DELETE FROM Variant");
+        for (int number = 1; number <= 12; ++number) {
+            Base wants = newHousingClient(number, 100 * (number % 4), {3, 5, "Центр"});
+            wants.NOW = number % 3 == 0 ? 0 : 1;
+            add(wants);
+        }
+        if (*c.sql != '\0') {
+            handEdit("BASE.db", c.sql);
+        }
+        // another station's form holds a client it has not saved
+        store::ThreadState other(dir.path());
+        store::ProcedureFiles otherFiles(other, store::Procedure::BrowseBase);
+        other.BAS = newHousingClient(50, 100, {3, 5, "Центр"});
+        other.file(store::FileId::Base).addUnsaved();
+        ASSERT_TRUE(other.error().ok());
+
+        // the queue key read through, with the fields the run reads
+        driver::File& base = state->file(store::FileId::Base);
+        const auto& declaration = base.declaration();
+        const int fields[] = {declaration.fieldIndex("NUM"), declaration.fieldIndex("NOW"),
+                              declaration.fieldIndex("KOLKOM"), declaration.fieldIndex("ETAG"),
+                              declaration.fieldIndex("REGION")};
+        base.readFields(fields);
+        Variants expected;
+        std::size_t leftOut = 0;
+        base.setKeyOrder(Base::PODBOR_KEY);
+        for (base.next(); state->error().ok(); base.next()) {
+            const Base& b = state->BAS;
+            if (!base.unfitValues().empty()) {
+                ++leftOut;
+            } else if (b.NOW == 1 && b.KOLKOM == 3 && b.ETAG == 5 && b.REGION.utf8() == "Центр") {
+                expected.emplace_back(static_cast<int>(b.NUM.units()), "Дом 1");
+            }
+        }
+        base.readFields({});
+
+        queue::MatchCounts counts;
+        ASSERT_EQ(MatchNewHousing(*state, counts), 0);
+        EXPECT_EQ(variants(), expected);
+        EXPECT_EQ(counts.leftOut, leftOut);
+        EXPECT_EQ(counts.added, expected.size());
+    }
 }
 
 TEST_F(MatchNewHousingTest, EveryRoomCountFromOneToFiveIsOffered) {
