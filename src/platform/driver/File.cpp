@@ -901,9 +901,6 @@ bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& c
                          const ReadPlan& plan) {
     while (count < want) {
         const int rc = stmt.step();
-        if (count == into.size()) {
-            into.emplace_back();
-        }
         if (rc == SQLITE_DONE) {
             break;
         }
@@ -911,6 +908,9 @@ bool File::Impl::collect(Statement& stmt, std::vector<Row>& into, std::size_t& c
             conn->failStatement(rc);
             stmt.reset();
             return false;
+        }
+        if (count == into.size()) {
+            into.emplace_back();
         }
         readRow(stmt.handle(), into[count++], plan);
     }
@@ -1335,8 +1335,8 @@ void File::Impl::reset(std::string_view text) {
         return;
     }
     // the rows a sorted read took are not the key order's
-    const bool onCurrent = !endSortedRead() && batchValid && anchorIsCurrent && hasCurrent && position->key == order &&
-                           position->rowid == current.rowid &&
+    const bool onCurrent = !endSortedRead() && batchValid && anchorIsCurrent && hasCurrent &&
+                           position->key == order && position->rowid == current.rowid &&
                            (order < 0 || position->values == keyValues(order, current));
     order = position->key;
     anchor = Anchor{false, false, std::move(position->values), position->rowid, position->rowid};
