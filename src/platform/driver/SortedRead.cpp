@@ -61,7 +61,8 @@ bool plainlyFits(std::string_view utf8, std::size_t size) {
             return false;
         }
         const auto next = static_cast<unsigned char>(utf8[at + 1]);
-        const bool cyrillic = (lead == 0xD0 && next >= 0x90 && next <= 0xBF) || (lead == 0xD1 && next >= 0x80 && next <= 0x8F);
+        const bool cyrillic =
+            (lead == 0xD0 && next >= 0x90 && next <= 0xBF) || (lead == 0xD1 && next >= 0x80 && next <= 0x8F);
         if (!cyrillic) {
             return false;
         }
