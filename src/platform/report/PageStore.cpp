@@ -164,12 +164,15 @@ std::string pack(const Page& page) {
         if ((head & sameFontBit) == 0) {
             p.number(item.font);
         }
-        for (const auto& [bit, value] : {std::pair{sameXBit, item.x}, std::pair{sameYBit, item.y},
-                                         std::pair{sameWidthBit, item.width}, std::pair{sameHeightBit, item.height}}) {
+        const auto measure = [&p, head](std::uint8_t bit, float value) {
             if ((head & bit) == 0) {
                 p.raw(value);
             }
-        }
+        };
+        measure(sameXBit, item.x);
+        measure(sameYBit, item.y);
+        measure(sameWidthBit, item.width);
+        measure(sameHeightBit, item.height);
         p.text(item.text);
         before.font = item.font;
         before.x = item.x;
