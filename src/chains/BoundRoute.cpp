@@ -207,12 +207,13 @@ ChainKinds ownTypes(const ChainKinds& k) {
 } // namespace
 
 std::optional<std::vector<Sequence>> planByBounds(const PlanInput& input, const ChainKinds& group,
-                                                  const Limits& limits) {
+                                                  const Limits& limits, const PlanStop& stop) {
     const ChainKinds k = ownTypes(group);
     const std::optional<std::vector<int>> taken = unlimitedBest(input, k);
     if (!taken) {
         return std::nullopt;
     }
+    stop.check();
     Housed housed(k, *taken);
     std::vector<Sequence> sequences;
     for (std::size_t i = 0; i < k.kinds.size(); ++i) {
@@ -231,7 +232,9 @@ std::optional<std::vector<Sequence>> planByBounds(const PlanInput& input, const 
     if (!housed.onlyRingsLeft()) {
         return std::nullopt;
     }
-    const auto rings = splitIntoRings(static_cast<int>(k.types.size()), housed.moves(), limits.ringClients);
+    stop.check();
+    const auto rings =
+        splitIntoRings(static_cast<int>(k.types.size()), housed.moves(), limits.ringClients, stop);
     if (!rings) {
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 
 #include "chains/ChainInput.h"
 #include "chains/ChainKinds.h"
+#include "chains/PlanStop.h"
 
 #include <cstddef>
 #include <optional>
@@ -23,8 +24,9 @@ struct Sequence {
 };
 
 // The rings and chains of one group of kinds that reach both bounds, each kind filled
-// with its earliest clients; nothing when no such split is found.
+// with its earliest clients; nothing when no such split is found. `stop` is looked at
+// between the steps and as the split searches.
 std::optional<std::vector<Sequence>> planByBounds(const PlanInput& input, const ChainKinds& kinds,
-                                                  const Limits& limits);
+                                                  const Limits& limits, const PlanStop& stop);
 
 } // namespace fund::chains

@@ -2,6 +2,7 @@
 
 #include "chains/ChainRun.h"
 #include "chains/ChainsReport.h"
+#include "chains/PlanningProgress.h"
 #include "engines/BrowseEngine.h"
 #include "platform/i18n/Tr.h"
 #include "platform/picture/Picture.h"
@@ -124,7 +125,10 @@ void showLink(store::ThreadState& state, Shown& shown) {
 
 void plan(BrowseWindow& window, Shown& shown) {
     const Limits limits{shown.rings->value(), shown.moves->value()};
-    if (PlanChainMoves(window.threadState(), limits) == 0) {
+    const Planning inBackground = [&window](const PlanInput& input, const Limits& l) {
+        return PlanWithProgress(&window, input, l);
+    };
+    if (PlanChainMoves(window.threadState(), limits, inBackground) == 0) {
         window.engine().BuildStopTable();
         window.engine().RebuildPage(engines::RebuildMode::FromTop);
     }

@@ -116,12 +116,13 @@ void giveBuildings(const PlanInput& input, std::vector<Chain>& chains) {
 
 // The best rings and chains of one group of kinds by the integer program.
 void planByProgram(const PlanInput& input, const ChainKinds& kinds, const Limits& limits,
-                   std::vector<Sequence>& sequences) {
+                   std::vector<Sequence>& sequences, const PlanStop& stop) {
     const ChainProgram program = ChainProgram::build(kinds, limits);
     if (program.columns() == 0) {
         return;
     }
-    const ChainProgram::Solution solution = program.solve(input, kinds);
+    stop.check();
+    const ChainProgram::Solution solution = program.solve(input, kinds, stop);
     Members members(kinds);
     for (std::size_t r = 0; r < program.rings.size(); ++r) {
         for (int n = 0; n < solution.rings[r]; ++n) {
@@ -139,9 +140,10 @@ void planByProgram(const PlanInput& input, const ChainKinds& kinds, const Limits
 
 // The best rings and chains of one group, its clients earliest first, by the route asked.
 void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& limits, Route route,
-               std::vector<Sequence>& sequences, Plan& plan) {
+               const PlanStop& stop, std::vector<Sequence>& sequences, Plan& plan) {
+    stop.check();
     if (route != Route::Program) {
-        if (auto found = planByBounds(input, kinds, limits)) {
+        if (auto found = planByBounds(input, kinds, limits, stop)) {
             sequences.insert(sequences.end(), std::make_move_iterator(found->begin()),
                              std::make_move_iterator(found->end()));
             ++plan.groupsByBounds;
@@ -151,17 +153,18 @@ void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& li
             throw PlanningFailed("the plan within the limits does not reach the bounds of the plan without them");
         }
     }
-    planByProgram(input, kinds, limits, sequences);
+    stop.check();
+    planByProgram(input, kinds, limits, sequences, stop);
     ++plan.groupsByProgram;
 }
 
 } // namespace
 
-Plan PlanChains(const PlanInput& input, const Limits& limits, Route route) {
+Plan PlanChains(const PlanInput& input, const Limits& limits, Route route, const PlanStop& stop) {
     Plan plan;
     std::vector<Sequence> sequences;
     for (const ChainKinds& group : ChainKinds::group(input).apart()) {
-        planGroup(input, group, limits, route, sequences, plan);
+        planGroup(input, group, limits, route, stop, sequences, plan);
     }
     for (Sequence& s : sequences) {
         if (s.ring) {

@@ -9,6 +9,7 @@
 
 #include "chains/ChainInput.h"
 #include "chains/ChainPlan.h"
+#include "chains/PlanStop.h"
 
 #include <stdexcept>
 
@@ -27,10 +28,14 @@ public:
 // reported by PlanningFailed).
 enum class Route { Either, Bounds, Program };
 
-Plan PlanChains(const PlanInput& input, const Limits& limits, Route route = Route::Either);
+// `stop` is looked at between the steps and by the solver as it searches: once requested,
+// PlanningCancelled ends the run.
+Plan PlanChains(const PlanInput& input, const Limits& limits, Route route = Route::Either,
+                const PlanStop& stop = PlanStop::never());
 
 // How many clients a plan without limits on rings and chains would house: a min-cost
-// circulation over the same apartment types (LEMON's capacity scaling).
-int UnlimitedHoused(const PlanInput& input);
+// circulation over the same apartment types (LEMON's capacity scaling, which `stop` cannot
+// interrupt: it is looked at before and after).
+int UnlimitedHoused(const PlanInput& input, const PlanStop& stop = PlanStop::never());
 
 } // namespace fund::chains

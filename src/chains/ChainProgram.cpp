@@ -2,7 +2,9 @@
 
 #include "chains/ChainPlanner.h"
 
+#include <coin/CbcEventHandler.hpp>
 #include <coin/CbcModel.hpp>
+#include <coin/ClpEventHandler.hpp>
 #include <coin/CbcSolver.hpp>
 #include <coin/ClpSolve.hpp>
 #include <coin/CoinPackedMatrix.hpp>
@@ -134,6 +136,31 @@ struct Bounds {
     }
 };
 
+// The simplex and barrier iterations of Clp end once a stop is requested (each copy of the
+// solver the search makes clones the handler and so sees the same stop).
+class ClpStop final : public ClpEventHandler {
+public:
+    explicit ClpStop(const PlanStop& stop) : m_stop(&stop) {}
+    int event(Event whichEvent) override { return m_stop->requested() ? 0 : ClpEventHandler::event(whichEvent); }
+    ClpEventHandler* clone() const override { return new ClpStop(*this); }
+
+private:
+    const PlanStop* m_stop;
+};
+
+// The branch and bound ends after the node where a stop is requested.
+class CbcStop final : public CbcEventHandler {
+public:
+    explicit CbcStop(const PlanStop& stop) : m_stop(&stop) {}
+    CbcAction event(CbcEvent whichEvent) override {
+        return m_stop->requested() ? stop : CbcEventHandler::event(whichEvent);
+    }
+    CbcEventHandler* clone() const override { return new CbcStop(*this); }
+
+private:
+    const PlanStop* m_stop;
+};
+
 // Solves to a proven optimum by CBC's branch and bound, on one thread so that the same
 // problem always gives the same plan. Its cuts and primal heuristics stay off: on these
 // programs the feasibility pump alone took half the time and the cuts moved the bound
@@ -142,14 +169,17 @@ struct Bounds {
 // pivots per row on these highly degenerate programs (twice the time at 10,000 clients);
 // the search then goes on from the simplex basis the crossover leaves.
 // Empty when the problem has no integer solution.
-std::vector<double> optimum(const OsiClpSolverInterface& problem) {
+std::vector<double> optimum(const OsiClpSolverInterface& problem, const PlanStop& stop) {
     CbcModel model(problem);
+    const CbcStop handler(stop);
+    model.passInEventHandler(&handler);
     CbcSolverUsefulData data;
     CbcMain0(model, data);
     const char* arguments[] = {"chains",     "-log",      "0",      "-threads", "0",     "-heuristicsOnOff",
                                "off",        "-cutsOnOff", "off",   "-barrier", "-solve", "-quit"};
     CbcMain1(
         static_cast<int>(std::size(arguments)), arguments, model, [](CbcModel*, int) { return 0; }, data);
+    stop.check();
     if (model.isProvenInfeasible()) {
         return {};
     }
@@ -176,7 +206,7 @@ ChainProgram ChainProgram::build(const ChainKinds& kinds, const Limits& limits) 
     return program;
 }
 
-ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKinds& k) const {
+ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKinds& k, const PlanStop& stop) const {
     const std::size_t kindCount = k.kinds.size();
     Triplets matrix;
     Bounds rowsOf;
@@ -247,6 +277,8 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
     std::vector<double> objective(columnCount, 0);
     OsiClpSolverInterface problem;
     problem.messageHandler()->setLogLevel(0);
+    const ClpStop clpStop(stop);
+    problem.getModelPtr()->passInEventHandler(&clpStop);
     problem.loadProblem(packed, columnsOf.low.data(), columnsOf.high.data(), objective.data(),
                         rowsOf.low.data(), rowsOf.high.data());
     // the clients' columns come out whole anyway: a kind's count is whole and its
@@ -281,6 +313,7 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
         barrier.setSolveType(ClpSolve::useBarrier);
         relaxation.setSolveOptions(barrier);
         relaxation.initialSolve();
+        stop.check();
         if (!relaxation.isProvenOptimal()) {
             throw PlanningFailed("the relaxation of the plan has no optimum");
         }
@@ -288,12 +321,12 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
         const int bound = problem.getNumRows() - 1;
         problem.setObjSense(1);
         setObjective(position);
-        best = optimum(problem);
+        best = optimum(problem, stop);
         if (best.empty()) {
             problem.setRowLower(bound, 0);
             problem.setObjSense(-1);
             setObjective(housed);
-            best = optimum(problem);
+            best = optimum(problem, stop);
             double most = 0;
             for (std::size_t c = 0; c < clientColumns.size(); ++c) {
                 most += best[firstClient + c];
@@ -301,7 +334,7 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
             problem.setRowLower(bound, std::round(most));
             problem.setObjSense(1);
             setObjective(position);
-            best = optimum(problem);
+            best = optimum(problem, stop);
         }
     }
 

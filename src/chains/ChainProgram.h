@@ -6,6 +6,7 @@
 
 #include "chains/ChainInput.h"
 #include "chains/ChainKinds.h"
+#include "chains/PlanStop.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,8 @@ struct ChainProgram {
     };
 
     static ChainProgram build(const ChainKinds& kinds, const Limits& limits);
-    Solution solve(const PlanInput& input, const ChainKinds& kinds) const;
+    // The solver looks at `stop` between its iterations and nodes.
+    Solution solve(const PlanInput& input, const ChainKinds& kinds, const PlanStop& stop) const;
 };
 
 } // namespace fund::chains

@@ -152,7 +152,22 @@ int replacePlan(queue::MatchingRun& run, store::ThreadState& state, const Plan& 
     return run.commit();
 }
 
+int notPlanned(const std::string& why) {
+    ui::MessageBoxDeclaration box;
+    box.title = "Подбор цепочек";
+    box.text = "План не составлен: " + why;
+    ui::messageService().show(box);
+    return 1;
+}
+
 } // namespace
+
+PlannedMoves PlanMoves(const PlanInput& input, const Limits& limits, const PlanStop& stop) {
+    PlannedMoves planned;
+    planned.plan = PlanChains(input, limits, Route::Either, stop);
+    planned.unlimited = UnlimitedHoused(input, stop);
+    return planned;
+}
 
 Candidate candidateOf(const Base& c, std::int64_t position) {
     Candidate candidate;
@@ -243,6 +258,10 @@ std::vector<FigureLine> figureLines(const PlanFigures& f) {
 }
 
 int PlanChainMoves(store::ThreadState& state, const Limits& limits) {
+    return PlanChainMoves(state, limits, [](const PlanInput& input, const Limits& l) { return PlanMoves(input, l); });
+}
+
+int PlanChainMoves(store::ThreadState& state, const Limits& limits, const Planning& planning) {
     queue::MatchingRun run(state, "PlanChainMoves", {FileId::Cepochka});
     const Cepochka saved = state.CEP;
     PlanInput input;
@@ -254,23 +273,19 @@ int PlanChainMoves(store::ThreadState& state, const Limits& limits) {
     if (!readBuildings(run, state, input, buildings)) {
         return run.fail(Message::RecordRetrievalError, FileId::Novoe);
     }
-    Plan plan;
-    int unlimited = 0;
+    PlannedMoves planned;
     try {
-        plan = PlanChains(input, limits);
-        unlimited = UnlimitedHoused(input);
+        planned = planning(input, limits);
     } catch (const PlanningFailed& failure) {
-        ui::MessageBoxDeclaration box;
-        box.title = "Подбор цепочек";
-        box.text = std::string("План не составлен: ") + failure.what();
-        ui::messageService().show(box);
-        return 1;
+        return notPlanned(failure.what());
+    } catch (const PlanningCancelled&) {
+        return notPlanned("составление прервано.");
     }
     // read the new plan's file under the lock it is written in
     if (!run.begin()) {
         return 1;
     }
-    const int result = replacePlan(run, state, plan, limits, unlimited, records, buildings);
+    const int result = replacePlan(run, state, planned.plan, limits, planned.unlimited, records, buildings);
     state.CEP = saved;
     return result;
 }

@@ -6,8 +6,11 @@
 // Base, Novoe and Cepochka open.
 
 #include "chains/ChainInput.h"
+#include "chains/ChainPlan.h"
+#include "chains/PlanStop.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace fund::store {
@@ -18,7 +21,20 @@ struct Cepochka;
 
 namespace fund::chains {
 
-// 0 done, 1 failed: a message has been shown and the stored plan is as before.
+// What the planning between reading the queue and writing the plan gives.
+struct PlannedMoves {
+    Plan plan;
+    int unlimited = 0; // clients the plan without limits would house
+};
+// That planning on plain data only, so that it may run on another thread; ends with
+// PlanningFailed or PlanningCancelled when it gives no plan.
+using Planning = std::function<PlannedMoves(const PlanInput&, const Limits&)>;
+PlannedMoves PlanMoves(const PlanInput& input, const Limits& limits, const PlanStop& stop = PlanStop::never());
+
+// 0 done, 1 failed or cancelled: a message has been shown and the stored plan is as before.
+// `planning` runs between the reading and the writing, both on the caller's thread; without
+// it, PlanMoves there and then.
+int PlanChainMoves(store::ThreadState& state, const Limits& limits, const Planning& planning);
 int PlanChainMoves(store::ThreadState& state, const Limits& limits);
 
 // What the planner reads of a client.

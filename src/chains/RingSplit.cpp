@@ -58,8 +58,8 @@ private:
 // split left (a second or two at 60,000 clients, small beside the integer program).
 class Split {
 public:
-    Split(int typeCount, const std::vector<TypeMoves>& moves, int ringClients)
-        : m_most(ringClients), m_index(typeCount, moves), m_out(static_cast<std::size_t>(typeCount)),
+    Split(int typeCount, const std::vector<TypeMoves>& moves, int ringClients, const PlanStop& stop)
+        : m_stop(stop), m_most(ringClients), m_index(typeCount, moves), m_out(static_cast<std::size_t>(typeCount)),
           m_on(moves.size()), m_shorter(moves.size(), 0), m_longer(moves.size(), 0), m_openAt(moves.size(), -1) {
         for (std::size_t e = 0; e < moves.size(); ++e) {
             m_from.push_back(moves[e].from);
@@ -261,6 +261,9 @@ private:
             if (step >= budget) {
                 return false;
             }
+            if (step % StepsBetweenStops == 0) {
+                m_stop.check();
+            }
             const TypeRing best = bestRingOn(m_open[m_random() % m_open.size()]);
             const int by = best.size == 0 ? Impossible : change(best);
             // rarely a step that leaves more over, so that the search does not stall
@@ -304,6 +307,9 @@ private:
         place(r);
     }
 
+    // a step takes well under a microsecond: the stop is seen within a few milliseconds
+    static constexpr long long StepsBetweenStops = 4096;
+    const PlanStop& m_stop;
     int m_most;
     EdgeIndex m_index;
     std::vector<std::vector<int>> m_out; // edges leaving each type
@@ -326,8 +332,8 @@ private:
 } // namespace
 
 std::optional<std::vector<TypeRing>> splitIntoRings(int typeCount, const std::vector<TypeMoves>& moves,
-                                                    int ringClients) {
-    Split split(typeCount, moves, ringClients);
+                                                    int ringClients, const PlanStop& stop) {
+    Split split(typeCount, moves, ringClients, stop);
     if (!split.run()) {
         return std::nullopt;
     }

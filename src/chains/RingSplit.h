@@ -6,6 +6,8 @@
 // takes, and a ring is a closed walk of two or three edges (one client alone never forms
 // a ring).
 
+#include "chains/PlanStop.h"
+
 #include <optional>
 #include <vector>
 
@@ -28,8 +30,8 @@ struct TypeRing {
 
 // Each kind of move once, over types numbered from 0 to `typeCount`. Nothing when no split
 // into rings of at most `ringClients` is found; the search is seeded, so the same moves
-// always give the same answer.
+// always give the same answer. `stop` is looked at every few thousand steps of the search.
 std::optional<std::vector<TypeRing>> splitIntoRings(int typeCount, const std::vector<TypeMoves>& moves,
-                                                    int ringClients);
+                                                    int ringClients, const PlanStop& stop = PlanStop::never());
 
 } // namespace fund::chains

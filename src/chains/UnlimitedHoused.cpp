@@ -7,7 +7,8 @@
 namespace fund::chains {
 
 // Every client who receives an apartment is housed at a cost of -1.
-int UnlimitedHoused(const PlanInput& input) {
+int UnlimitedHoused(const PlanInput& input, const PlanStop& stop) {
+    stop.check();
     const ChainKinds k = ChainKinds::group(input);
     Circulation circulation(k);
     for (const Kind& kind : k.kinds) {
@@ -22,6 +23,7 @@ int UnlimitedHoused(const PlanInput& input) {
     if (flow.run() != Flow::OPTIMAL) {
         throw PlanningFailed("the circulation has no optimum");
     }
+    stop.check();
     return static_cast<int>(-flow.totalCost());
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/ThreadState.h"
 
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,51 @@ void addChainQueue(store::ThreadState& state) {
     addClient(state, 4, 0, 4, 1, 5);
     addClient(state, 5, 0, 5, 1, 4);
     addClient(state, 6, 0, 3, 9, 0);
+}
+
+void addSlowQueue(store::ThreadState& state, int clients) {
+    static const char* const districts[] = {"Центральный", "Северный", "Южный",  "Западный", "Восточный",
+                                            "Заречный",    "Лесной",   "Новый", "Старый",   "Приморский"};
+    std::mt19937 random(7);
+    auto below = [&random](unsigned n) { return static_cast<std::uint8_t>(1 + random() % n); };
+    auto district = [&random](text::FixedString<20>& field) { field.setUtf8(districts[random() % 10]); };
+    driver::File& base = state.file(FileId::Base);
+    driver::File& novoe = state.file(FileId::Novoe);
+    driver::File* written[] = {&base, &novoe};
+    state.connection().beginTransaction(written, 10);
+    for (int n = 0; n < clients; ++n) {
+        store::Base& c = state.BAS;
+        c.clear();
+        c.NUM = 101 + n;
+        c.KREDIT = (101 + n) * 1000;
+        c.NOW = random() % 10 == 0 ? 1 : 0;
+        c.KOLKOM = below(4);
+        c.ETAG = below(9);
+        district(c.REGION);
+        if (random() % 10 != 0) {
+            c.SD = 1;
+            c.SDKOLKOM = below(4);
+            c.SDETAG = below(9);
+            district(c.SDREGION);
+        }
+        base.add();
+        added(state);
+    }
+    for (int n = 0; n < 200; ++n) {
+        store::Novoe& b = state.NOV;
+        b.clear();
+        b.NASVANIE.setUtf8("Дом " + std::to_string(n + 1));
+        district(b.REGION);
+        b.ETAG = below(9);
+        for (int rooms = 1; rooms <= 4; ++rooms) {
+            *b.built(rooms) = static_cast<std::uint8_t>(random() % 4);
+            *b.remaining(rooms) = *b.built(rooms);
+        }
+        novoe.add();
+        added(state);
+    }
+    state.connection().commit();
+    added(state);
 }
 
 void moveWish(store::ThreadState& state, int num) {

@@ -17,6 +17,11 @@ void addClient(store::ThreadState& state, int num, int now, int rooms, int floor
 // A building in "Центр" with `free` apartments of `rooms` on `floor`.
 void addBuilding(store::ThreadState& state, const char* name, int floor, int rooms, int free);
 void addChainQueue(store::ThreadState& state);
+// `clients` more clients numbered from 101, over ten districts, rooms 1 to 4 and floors 1
+// to 9, nine in ten handing over, one in ten wanting new housing, and 200 buildings with up to
+// three apartments free of each room count, in one transaction: a queue whose plan within
+// the default limits needs the integer program.
+void addSlowQueue(store::ThreadState& state, int clients);
 // Client `num` now wants another floor.
 void moveWish(store::ThreadState& state, int num);
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace fund::chains {
 namespace {
@@ -270,6 +272,27 @@ TEST(ChainPlanner, BoundsAndProgramHouseTheSameClients) {
         EXPECT_EQ(bounds.positionSum, program.positionSum) << "seed " << run.seed;
         EXPECT_EQ(housedOf(bounds), housedOf(program)) << "seed " << run.seed;
     }
+}
+
+// A stop ends each route and the unlimited count with no plan, whether it was requested
+// before they start or, from another thread, while the integer program searches.
+TEST(ChainPlanner, ARequestedStopEndsThePlanningWithoutAPlan) {
+    const PlanInput small = denseInput(300, 1);
+    PlanStop before;
+    before.request();
+    EXPECT_THROW(PlanChains(small, {}, Route::Bounds, before), PlanningCancelled);
+    EXPECT_THROW(PlanChains(small, {}, Route::Program, before), PlanningCancelled);
+    EXPECT_THROW(UnlimitedHoused(small, before), PlanningCancelled);
+
+    // uncancelled the program takes seconds on this queue (2,000 clients: about 3 s)
+    const PlanInput large = denseInput(3000, 3);
+    PlanStop during;
+    std::thread stopper([&during] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        during.request();
+    });
+    EXPECT_THROW(PlanChains(large, {}, Route::Program, during), PlanningCancelled);
+    stopper.join();
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "ReportFixture.h"
 #include "TempDir.h"
 #include "WindowActions.h"
+#include "chains/ChainRun.h"
 #include "office/FileChooser.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/PushButton.h"
+#include "platform/ui/WindowModal.h"
 #include "shell/MainFrame.h"
 #include "shell/Windows.h"
 #include "store/OpenFiles.h"
@@ -16,9 +18,12 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <regex>
 
 using namespace fund;
@@ -145,6 +150,70 @@ TEST_F(ChainWindow, TheSavedAndThePrintedListGiveThePlansFigures) {
                                "Остается фонду квартир: +0", "Цепочки до \\(ходов\\): +4"}) {
         EXPECT_TRUE(std::regex_search(pages, std::regex(figure))) << figure << " in\n" << pages;
     }
+}
+
+// Planning runs beside the window: the progress window stays live while the integer program
+// searches, and Cancel or closing the program ends the run with the plan that was there.
+TEST_F(ChainWindow, CancelOrClosingTheProgramStopsALongRunAndKeepsThePreviousPlan) {
+    ASSERT_NE(frame->startWindow(shell::FrameItem::Chains), nullptr);
+    settle();
+    QWidget* chains = chainsWindow();
+    ASSERT_NE(chains, nullptr);
+    press(chains, "PLAN");
+    const QString before = text(chains, "FIGURES");
+    ASSERT_TRUE(before.contains(QStringLiteral("Размещено клиентов: 5"))) << before.toStdString();
+    {
+        store::ThreadState writer(dir.path());
+        store::ProcedureFiles files(writer, store::Procedure::BrowseBase);
+        fund::testing::addSlowQueue(writer, 8000);
+    }
+
+    using Clock = std::chrono::steady_clock;
+    // Plans, ending the run by `end` once the worker has been at it a while; seconds from
+    // then until the run returned.
+    auto planAndEnd = [&](const std::function<void(QWidget*)>& end) {
+        Clock::time_point ended;
+        QString shownText;
+        bool blocked = false;
+        fund::testing::whenShown(QStringLiteral("PROGRESS"), [&](QWidget* progress) {
+            // a timer of the window's thread fires while the worker plans
+            QTimer::singleShot(300, progress, [&, progress] {
+                shownText = progress->findChild<QLabel*>(QStringLiteral("PROGRESS:USERSTRING"))->text();
+                blocked = ui::WindowModal::blocked(ui::WindowModal::ownerOf(chains));
+                chains->repaint();
+                ended = Clock::now();
+                end(progress);
+            });
+        });
+        messages.reset();
+        press(chains, "PLAN");
+        EXPECT_EQ(shownText, QStringLiteral("Составление плана цепочек…"));
+        EXPECT_TRUE(blocked) << "the window waits for its run";
+        EXPECT_EQ(messages.shown().empty() ? std::string() : messages.shown().back().text,
+                  "План не составлен: составление прервано.");
+        return std::chrono::duration<double>(Clock::now() - ended).count();
+    };
+    // uncancelled the run takes about a minute in the sanitizer build
+    EXPECT_LT(planAndEnd([](QWidget* progress) {
+                  progress->findChild<QPushButton*>(QStringLiteral("PROGRESS:CANCEL"))->click();
+              }),
+              10.0)
+        << "the run ended after Cancel";
+    EXPECT_EQ(text(chains, "FIGURES"), before);
+
+    EXPECT_LT(planAndEnd([this](QWidget*) {
+                  messages.answer(ui::Yes); // close the open windows and leave
+                  frame->close();
+              }),
+              10.0)
+        << "the run ended as the program closed";
+    settle();
+    EXPECT_FALSE(frame->isVisible());
+    store::ThreadState reader(dir.path());
+    store::ProcedureFiles files(reader, store::Procedure::BrowseCepochka);
+    fund::chains::PlanFigures stored;
+    ASSERT_TRUE(fund::chains::readPlanFigures(reader, stored));
+    EXPECT_EQ(stored.housed, 5) << "the plan in the file is the one made before";
 }
 
 } // namespace
