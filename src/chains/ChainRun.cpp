@@ -8,6 +8,8 @@
 #include "store/ThreadState.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -163,6 +165,12 @@ int notPlanned(const std::string& why) {
 } // namespace
 
 PlannedMoves PlanMoves(const PlanInput& input, const Limits& limits, const PlanStop& stop) {
+    // CBC's command reader keeps its state in globals: two windows' runs take turns
+    static std::timed_mutex turn;
+    std::unique_lock<std::timed_mutex> mine(turn, std::defer_lock);
+    while (!mine.try_lock_for(std::chrono::milliseconds(20))) {
+        stop.check();
+    }
     PlannedMoves planned;
     planned.plan = PlanChains(input, limits, Route::Either, stop);
     planned.unlimited = UnlimitedHoused(input, stop);

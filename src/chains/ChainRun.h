@@ -26,8 +26,9 @@ struct PlannedMoves {
     Plan plan;
     int unlimited = 0; // clients the plan without limits would house
 };
-// That planning on plain data only, so that it may run on another thread; ends with
-// PlanningFailed or PlanningCancelled when it gives no plan.
+// That planning on plain data only, so that it may run on another thread (one run at a time
+// in the program: a second waits for its turn); ends with PlanningFailed or
+// PlanningCancelled when it gives no plan.
 using Planning = std::function<PlannedMoves(const PlanInput&, const Limits&)>;
 PlannedMoves PlanMoves(const PlanInput& input, const Limits& limits, const PlanStop& stop = PlanStop::never());
 
