@@ -148,6 +148,14 @@ ReadPlan File::Impl::makePlan(const std::vector<bool>* read) {
     const int fields = schema.fieldCount();
     const std::vector<int>& folded = schema.foldedFields();
     const int cells = fields + static_cast<int>(folded.size());
+    // the cells some index is built on: the key fields and the folded copies
+    std::vector<bool> keyCells(static_cast<std::size_t>(cells), true);
+    std::fill_n(keyCells.begin(), fields, false);
+    for (const KeyDeclaration& key : declaration.keys) {
+        for (const KeyPart& part : key.parts) {
+            keyCells[static_cast<std::size_t>(part.field)] = true;
+        }
+    }
     for (int c = 0; c < cells; ++c) {
         const int field = c < fields ? c : folded[static_cast<std::size_t>(c - fields)];
         const auto cell = static_cast<std::size_t>(c);
@@ -158,6 +166,11 @@ ReadPlan File::Impl::makePlan(const std::vector<bool>* read) {
         const StoredType type = c < fields ? types[cell] : StoredType::Text;
         const double scale = c < fields ? scales[cell] : 1;
         plan.columns.push_back({c + 2, cell, type, scale});
+        if (keyCells[cell]) {
+            plan.keyColumns.emplace_back(c + 2, type == StoredType::Text      ? SQLITE_TEXT
+                                                : type == StoredType::Integer ? SQLITE_INTEGER
+                                                                              : SQLITE_FLOAT);
+        }
         if (c < fields) {
             const FieldDeclaration& declared = declaration.fields[cell];
             const std::int64_t limit = declared.type == FieldType::Decimal ? powerOfTen(declared.size) : 0;
@@ -773,6 +786,11 @@ void File::Impl::readRow(sqlite3_stmt* stmt, Row& row, const ReadPlan& plan) con
     row.rowid = sqlite3_column_int64(stmt, 0);
     row.revision = sqlite3_column_int64(stmt, 1);
     row.cells.resize(static_cast<std::size_t>(schema.fieldCount()) + schema.foldedFields().size());
+    // before the values are taken: taking one converts it
+    row.keyOutOfType = false;
+    for (const auto& [column, type] : plan.keyColumns) {
+        row.keyOutOfType = row.keyOutOfType || sqlite3_column_type(stmt, column) != type;
+    }
     for (const ReadPlan::Column& c : plan.columns) {
         Cell& cell = row.cells[c.cell];
         switch (c.type) {
@@ -810,6 +828,7 @@ void File::Impl::cellFrom(const RecordBuffer& from, int f, Cell& cell) const {
 void File::Impl::rowFromBuffer(Row& row) const {
     codec.rowFromBuffer(buffer, row);
     row.plan = 0;
+    row.keyOutOfType = false;
 }
 
 void File::Impl::rowToBuffer(const Row& row) {
@@ -892,7 +911,54 @@ int File::Impl::bindRow(Statement& stmt, const Row& row) const {
 }
 
 std::vector<KeyValue> File::Impl::keyValues(int key, const Row& row) const {
+    if (row.keyOutOfType) {
+        // a place made from the converted value would lie elsewhere in the index: a scan
+        // going on from it would meet records again or pass some by
+        if (std::optional<std::vector<KeyValue>> stored = storedKeyValues(key, row.rowid)) {
+            return std::move(*stored);
+        }
+    }
     return codec.keyValues(key, row);
+}
+
+std::optional<std::vector<KeyValue>> File::Impl::storedKeyValues(int key, std::int64_t rowid) const {
+    Statement stmt(conn->db, schema.selectKeyOf(alias, key));
+    if (stmt.prepared() != SQLITE_OK) {
+        return std::nullopt;
+    }
+    stmt.bind(1, rowid);
+    std::optional<std::vector<KeyValue>> values;
+    if (stmt.step() == SQLITE_ROW) {
+        values.emplace(static_cast<std::size_t>(schema.partCount(key)));
+        sqlite3_stmt* h = stmt.handle();
+        for (int p = 0; p < schema.partCount(key); ++p) {
+            KeyValue& value = (*values)[static_cast<std::size_t>(p)];
+            switch (sqlite3_column_type(h, p)) {
+            case SQLITE_INTEGER:
+                value.type = StoredType::Integer;
+                value.integer = sqlite3_column_int64(h, p);
+                break;
+            case SQLITE_FLOAT:
+                value.type = StoredType::Real;
+                value.real = sqlite3_column_double(h, p);
+                break;
+            case SQLITE_NULL:
+                value.held = KeyValue::Held::Null;
+                break;
+            default: {
+                const bool blob = sqlite3_column_type(h, p) == SQLITE_BLOB;
+                const auto* bytes = static_cast<const char*>(blob ? sqlite3_column_blob(h, p)
+                                                                  : static_cast<const void*>(sqlite3_column_text(h, p)));
+                value.type = StoredType::Text;
+                value.held = blob ? KeyValue::Held::Blob : KeyValue::Held::Typed;
+                value.text.assign(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(h, p)));
+                break;
+            }
+            }
+        }
+    }
+    stmt.reset();
+    return values;
 }
 
 // --- reading

@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3_file;
@@ -45,6 +46,8 @@ struct ReadPlan {
     std::uint64_t id = 0;
     std::vector<Column> columns;
     std::vector<std::size_t> blank; // cells the statement selects as NULL
+    // key columns read, with the SQLite type each holds unless hand-edited
+    std::vector<std::pair<int, int>> keyColumns;
     std::vector<Field> fields;      // what goes into the buffer, in record order
 };
 
@@ -181,7 +184,9 @@ struct File::Impl {
     void cellFrom(const RecordBuffer& from, int field, Cell& cell) const;
     void rowToBuffer(const Row& row);
     int bindRow(Statement& stmt, const Row& row) const;
+    // As the key's index holds them: read again by rowid when the row's key fields were converted.
     std::vector<KeyValue> keyValues(int key, const Row& row) const;
+    std::optional<std::vector<KeyValue>> storedKeyValues(int key, std::int64_t rowid) const;
     // Grows `into` when it holds fewer than `want` rows.
     bool collect(Statement& stmt, std::vector<Row>& into, std::size_t& count, std::size_t want,
                  const ReadPlan& plan);

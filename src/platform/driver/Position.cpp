@@ -83,6 +83,12 @@ std::string Position::encode() const {
         appendNumber(out, key);
         for (const KeyValue& value : values) {
             out += separator;
+            if (value.held != KeyValue::Held::Typed) {
+                // a hand-edited NULL or blob: the place keeps it as stored
+                out += value.held == KeyValue::Held::Null ? 'n' : 'b';
+                appendEscaped(out, value.text);
+                continue;
+            }
             switch (value.type) {
             case StoredType::Integer:
                 out += 'i';
@@ -143,34 +149,45 @@ std::optional<Position> Position::decode(std::string_view text, const Schema& sc
         if (part.empty()) {
             return std::nullopt;
         }
+        // The letter tells the kind stored, which a hand edit may have made another than
+        // the field's.
         KeyValue value;
-        value.type = schema.componentType(*key, p);
         const std::string_view body = part.substr(1);
-        switch (value.type) {
-        case StoredType::Integer: {
+        switch (part[0]) {
+        case 'i': {
             const auto n = parseNumber<std::int64_t>(body);
-            if (part[0] != 'i' || !n) {
+            if (!n) {
                 return std::nullopt;
             }
+            value.type = StoredType::Integer;
             value.integer = *n;
             break;
         }
-        case StoredType::Real: {
+        case 'r': {
             const auto d = parseNumber<double>(body);
-            if (part[0] != 'r' || !d) {
+            if (!d) {
                 return std::nullopt;
             }
+            value.type = StoredType::Real;
             value.real = *d;
             break;
         }
-        case StoredType::Text: {
+        case 't':
+        case 'b':
+        case 'n': {
             auto s = unescape(body);
-            if (part[0] != 't' || !s) {
+            if (!s || (part[0] == 'n' && !s->empty())) {
                 return std::nullopt;
             }
+            value.type = StoredType::Text;
+            value.held = part[0] == 't' ? KeyValue::Held::Typed
+                         : part[0] == 'b' ? KeyValue::Held::Blob
+                                          : KeyValue::Held::Null;
             value.text = std::move(*s);
             break;
         }
+        default:
+            return std::nullopt;
         }
         position.values.push_back(std::move(value));
     }

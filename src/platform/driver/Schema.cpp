@@ -414,6 +414,14 @@ std::string Schema::selectEqual(std::string_view schema, int key, Direction dire
     return sql + orderBy(-1, direction) + " LIMIT ?";
 }
 
+std::string Schema::selectKeyOf(std::string_view schema, int key) const {
+    std::string sql = "SELECT ";
+    for (int p = 0; p < partCount(key); ++p) {
+        sql += (p > 0 ? ", " : "") + componentExpr(key, p);
+    }
+    return sql + " FROM " + table(schema) + " WHERE rowid = ?";
+}
+
 std::string Schema::selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive,
                                  const std::vector<bool>& read, bool noneHeld) const {
     const bool forward = direction == Direction::Forward;

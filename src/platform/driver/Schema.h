@@ -19,8 +19,12 @@ enum class StoredType { Text, Integer, Real };
 enum class Direction { Forward, Backward };
 
 // One key component in the form its index compares it (folded text, negated number...).
+// A hand-edited file may hold a value of another kind than the field's: then `type` is the
+// kind stored, or `held` says it is a NULL or a blob (its bytes in `text`).
 struct KeyValue {
+    enum class Held : unsigned char { Typed, Null, Blob };
     StoredType type = StoredType::Integer;
+    Held held = Held::Typed;
     std::int64_t integer = 0;
     double real = 0;
     std::string text;
@@ -89,6 +93,8 @@ public:
                             const std::vector<bool>& read = {}, bool noneHeld = false) const;
     std::string selectEqual(std::string_view schema, int key, Direction direction,
                             const std::vector<bool>& read = {}, bool noneHeld = false) const;
+    // The components of `key` as its index holds them, of the record of rowid ?.
+    std::string selectKeyOf(std::string_view schema, int key) const;
     std::string selectBeyond(std::string_view schema, int key, Direction direction, bool inclusive = false,
                              const std::vector<bool>& read = {}, bool noneHeld = false) const;
     // `key`'s records in its order by one pass over the table that SQLite sorts itself (see

@@ -32,6 +32,14 @@ void Statement::bindKept(int index, std::string_view utf8) {
 }
 
 void Statement::bind(int index, const KeyValue& value) {
+    if (value.held == KeyValue::Held::Null) {
+        sqlite3_bind_null(m_stmt, index);
+        return;
+    }
+    if (value.held == KeyValue::Held::Blob) {
+        sqlite3_bind_blob64(m_stmt, index, value.text.data(), value.text.size(), SQLITE_TRANSIENT);
+        return;
+    }
     switch (value.type) {
     case StoredType::Integer:
         bind(index, value.integer);

@@ -23,6 +23,9 @@ struct Row {
     // The read plan that last filled it (see FileImpl.h), while nothing else has changed its
     // cells since: those the plan leaves blank are blank already. 0: none.
     std::uint64_t plan = 0;
+    // A key field holds a value of another kind than declared (a hand edit): its cell holds
+    // it converted, so the key's place is read again as stored (see File::Impl::keyValues).
+    bool keyOutOfType = false;
 };
 
 } // namespace fund::driver

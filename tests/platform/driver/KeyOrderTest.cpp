@@ -2,6 +2,8 @@
 // next/previous/position/reset/reget rules.
 
 #include "ClientFile.h"
+#include "RawSql.h"
+#include "platform/driver/Position.h"
 #include "platform/driver/QueryPlan.h"
 #include "platform/text/Cp1251.h"
 
@@ -216,6 +218,112 @@ TEST_F(KeyOrderTest, EveryReadingQueryUsesItsIndex) {
 }
 
 // --- every order, with and without quick scans: the same walk must give the same records
+
+// A key field hand-edited to a value of another kind than declared sits in the index where
+// SQLite puts that kind (a text after every number): a scan must go on from there, not from
+// the value the buffer got, or it meets records again for ever or passes some by.
+struct EditedFile {
+    EditedFile() {
+        ClientStation made(dir.path());
+        for (int i = 1; i <= 41; ++i) {
+            made.add(client(i, "Клиент " + std::to_string(i % 9), 1000 * (1 + i % 4), 12 * (i % 3), 70000 + i % 2,
+                            1 + i % 5, i % 2, 1225 + i % 7));
+        }
+    }
+    std::filesystem::path path() const { return dir.path() / "CLIENT.db"; }
+
+    // The rowids as the key's index orders them over the values stored.
+    std::vector<std::int64_t> indexOrder(const char* orderBy, const char* where, bool forward) const {
+        const std::string rows = rawRows(path(), std::string("SELECT rowid FROM Client WHERE ") + where +
+                                                     " ORDER BY " + orderBy + ", rowid");
+        std::vector<std::int64_t> rowids;
+        for (std::size_t at = 0; at < rows.size();) {
+            const std::size_t end = rows.find(';', at);
+            rowids.push_back(std::stoll(rows.substr(at, end - at)));
+            at = end + 1;
+        }
+        if (!forward) {
+            std::reverse(rowids.begin(), rowids.end());
+        }
+        return rowids;
+    }
+
+    static std::int64_t rowidHere(File& file) {
+        return Position::decode(file.position(), Schema(clientDeclaration()))->rowid;
+    }
+
+    // Every record met, read in `pageSize` records from a saved place each (0: in one go).
+    static std::vector<std::int64_t> read(File& file, int key, bool forward, std::size_t pageSize) {
+        std::vector<std::int64_t> met;
+        std::string place;
+        file.setKeyOrder(key);
+        for (bool more = true; more && met.size() < 500;) {
+            if (!place.empty()) {
+                // another read in between, as a list page does before it is turned
+                file.setPhysicalOrder();
+                file.next();
+                file.reset(place);
+                forward ? file.next() : file.previous(); // the last record of the page before
+            }
+            for (std::size_t n = 0; (pageSize == 0 || n < pageSize) && met.size() < 500; ++n) {
+                forward ? file.next() : file.previous();
+                if (file.connection().errorCode() != 0) {
+                    EXPECT_EQ(file.connection().errorCode(), RecordNotAvailable);
+                    more = false;
+                    break;
+                }
+                met.push_back(rowidHere(file));
+            }
+            place = file.position(key);
+        }
+        return met;
+    }
+
+    TempDir dir;
+};
+
+TEST(HandEditedKeyTest, EveryRecordIsMetOnceInTheIndexOrder) {
+    const char* podbor = "KREDIT, SKREDIT, DATA, SOCIAL, -SD";
+    const char* inQueue = "(KREDIT <> 0 OR SKREDIT <> 0 OR DATA <> 0 OR SOCIAL <> 0 OR SD <> 0)";
+    struct Case {
+        const char* what;
+        const char* sql;
+        int key;
+        const char* orderBy;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a text in a number", "UPDATE Client SET KREDIT = 'many' WHERE NUM IN (7, 20)", PODBOR_KEY, podbor, inQueue},
+        {"a REAL in a whole number", "UPDATE Client SET KREDIT = 2000.5 WHERE NUM IN (7, 20)", PODBOR_KEY, podbor,
+         inQueue},
+        {"a blob in a number", "UPDATE Client SET SOCIAL = x'01' WHERE NUM = 7", PODBOR_KEY, podbor, inQueue},
+        {"a text in a descending part", "UPDATE Client SET SD = 'x' WHERE NUM IN (8, 21)", PODBOR_KEY, podbor, inQueue},
+        {"a REAL in a descending part", "UPDATE Client SET SD = 0.5 WHERE NUM IN (8, 21)", PODBOR_KEY, podbor,
+         inQueue},
+        {"a text in the unique number", "UPDATE Client SET NUM = 'many' WHERE NUM = 9", NUM_KEY, "NUM", "NUM <> 0"},
+        {"a REAL in the unique number", "UPDATE Client SET NUM = 9.5 WHERE NUM = 9", NUM_KEY, "NUM", "NUM <> 0"},
+        {"a text in a decimal with places", "UPDATE Client SET PLOB = 'lots' WHERE NUM IN (3, 30)", PLOB_KEY, "PLOB",
+         "PLOB <> 0"},
+        {"a number in a text", "UPDATE Client SET NOM = 12, _ci_NOM = 12 WHERE NUM = 4", NOM_KEY, "_ci_NOM",
+         "NOM <> ''"},
+        {"a blob in a folded text", "UPDATE Client SET _ci_NOM = x'C0C1' WHERE NUM = 4", NOM_KEY, "_ci_NOM",
+         "NOM <> ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedFile edited;
+        rawSql(edited.path(), c.sql);
+        ClientStation station(edited.dir.path(), false);
+        for (const bool forward : {true, false}) {
+            const std::vector<std::int64_t> want = edited.indexOrder(c.orderBy, c.where, forward);
+            ASSERT_GT(want.size(), 30u);
+            for (const std::size_t page : {std::size_t{0}, std::size_t{4}, std::size_t{13}}) {
+                SCOPED_TRACE(::testing::Message() << (forward ? "forward" : "backward") << ", pages of " << page);
+                EXPECT_EQ(EditedFile::read(station.file, c.key, forward, page), want);
+            }
+        }
+    }
+}
 
 struct Walk {
     int order;

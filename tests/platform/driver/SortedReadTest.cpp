@@ -108,16 +108,12 @@ TEST_F(SortedReadTest, KeepsWhatTheKeyOrderKeepsOfEveryHandEditedRecord) {
     struct Case {
         const char* what;
         const char* sql;
-        // The key order's place after a record is made from the values read, so it loses its
-        // way after a key value of another storage class: there only the index order tells.
-        bool keyOrderReadsOn = true;
     };
     const Case cases[] = {
         {"no edit", ""},
-        {"the tested field a REAL that reads as the value", "UPDATE Client SET SOCIAL = 1.5 WHERE NUM = 7", false},
-        {"the tested field a text that reads as the value", "UPDATE Client SET SOCIAL = '1 and more' WHERE NUM = 8",
-         false},
-        {"the tested field a text that reads as another", "UPDATE Client SET SOCIAL = 'none' WHERE NUM = 10", false},
+        {"the tested field a REAL that reads as the value", "UPDATE Client SET SOCIAL = 1.5 WHERE NUM = 7"},
+        {"the tested field a text that reads as the value", "UPDATE Client SET SOCIAL = '1 and more' WHERE NUM = 8"},
+        {"the tested field a text that reads as another", "UPDATE Client SET SOCIAL = 'none' WHERE NUM = 10"},
         {"a read text too long", "UPDATE Client SET NOM = 'Длиннее двадцати знаков' WHERE NUM = 11"},
         {"a read text outside the code page", "UPDATE Client SET NOM = 'Snow ☃' WHERE NUM = 12"},
         {"a read text stored as a blob", "UPDATE Client SET NOM = x'C0C1' WHERE NUM = 13"},
@@ -125,9 +121,9 @@ TEST_F(SortedReadTest, KeepsWhatTheKeyOrderKeepsOfEveryHandEditedRecord) {
         {"a read decimal beyond its digits", "UPDATE Client SET PLOB = 1000.5 WHERE NUM = 16"},
         {"a key decimal beyond its digits", "UPDATE Client SET KREDIT = 12345678 WHERE NUM = 17"},
         {"a key byte beyond a byte", "UPDATE Client SET SD = 300, SOCIAL = 1 WHERE NUM = 21"},
-        {"a key decimal stored as text", "UPDATE Client SET KREDIT = 'many', SOCIAL = 1 WHERE NUM = 18", false},
-        {"a key decimal stored as a REAL", "UPDATE Client SET KREDIT = 1000.5, SOCIAL = 1 WHERE NUM = 19", false},
-        {"the descending key byte as text", "UPDATE Client SET SD = 'x', SOCIAL = 1 WHERE NUM = 22", false},
+        {"a key decimal stored as text", "UPDATE Client SET KREDIT = 'many', SOCIAL = 1 WHERE NUM = 18"},
+        {"a key decimal stored as a REAL", "UPDATE Client SET KREDIT = 1000.5, SOCIAL = 1 WHERE NUM = 19"},
+        {"the descending key byte as text", "UPDATE Client SET SD = 'x', SOCIAL = 1 WHERE NUM = 22"},
         {"a record that leaves the queue",
          "UPDATE Client SET KREDIT = 0, SKREDIT = 0, DATA = 0, SOCIAL = 0, SD = 0 WHERE NUM = 25"},
     };
@@ -141,11 +137,9 @@ TEST_F(SortedReadTest, KeepsWhatTheKeyOrderKeepsOfEveryHandEditedRecord) {
             SCOPED_TRACE(forward ? "forward" : "backward");
             const Kept sorted = keep(edited.station, true, forward);
             EXPECT_EQ(sorted.records, keptInIndexOrder(edited, forward).records);
-            if (c.keyOrderReadsOn) {
-                const Kept inKeyOrder = keep(edited.station, false, forward);
-                EXPECT_EQ(sorted.records, inKeyOrder.records);
-                EXPECT_LT(sorted.met, inKeyOrder.met); // it passed over the others
-            }
+            const Kept inKeyOrder = keep(edited.station, false, forward);
+            EXPECT_EQ(sorted.records, inKeyOrder.records);
+            EXPECT_LT(sorted.met, inKeyOrder.met); // it passed over the others
         }
     }
 }
