@@ -226,22 +226,16 @@ struct EditedFile {
     EditedFile() {
         ClientStation made(dir.path());
         for (int i = 1; i <= 41; ++i) {
-            made.add(client(i, "Клиент " + std::to_string(i % 9), 1000 * (1 + i % 4), 12 * (i % 3), 70000 + i % 2,
-                            1 + i % 5, i % 2, 1225 + i % 7));
+            made.add(client(i, "Клиент " + std::to_string(i % 9), 1000 * (1 + i % 4), 12 * (i % 3),
+                            70000 + i % 2, 1 + i % 5, i % 2, 1225 + i % 7));
         }
     }
     std::filesystem::path path() const { return dir.path() / "CLIENT.db"; }
 
     // The rowids as the key's index orders them over the values stored.
     std::vector<std::int64_t> indexOrder(const char* orderBy, const char* where, bool forward) const {
-        const std::string rows = rawRows(path(), std::string("SELECT rowid FROM Client WHERE ") + where +
-                                                     " ORDER BY " + orderBy + ", rowid");
-        std::vector<std::int64_t> rowids;
-        for (std::size_t at = 0; at < rows.size();) {
-            const std::size_t end = rows.find(';', at);
-            rowids.push_back(std::stoll(rows.substr(at, end - at)));
-            at = end + 1;
-        }
+        std::vector<std::int64_t> rowids = rawNumbers(path(), std::string("SELECT rowid FROM Client WHERE ") +
+                                                                  where + " ORDER BY " + orderBy + ", rowid");
         if (!forward) {
             std::reverse(rowids.begin(), rowids.end());
         }
@@ -293,17 +287,21 @@ TEST(HandEditedKeyTest, EveryRecordIsMetOnceInTheIndexOrder) {
         const char* where;
     };
     const Case cases[] = {
-        {"a text in a number", "UPDATE Client SET KREDIT = 'many' WHERE NUM IN (7, 20)", PODBOR_KEY, podbor, inQueue},
-        {"a REAL in a whole number", "UPDATE Client SET KREDIT = 2000.5 WHERE NUM IN (7, 20)", PODBOR_KEY, podbor,
+        {"a text in a number", "UPDATE Client SET KREDIT = 'many' WHERE NUM IN (7, 20)", PODBOR_KEY, podbor,
          inQueue},
+        {"a REAL in a whole number", "UPDATE Client SET KREDIT = 2000.5 WHERE NUM IN (7, 20)", PODBOR_KEY,
+         podbor, inQueue},
         {"a blob in a number", "UPDATE Client SET SOCIAL = x'01' WHERE NUM = 7", PODBOR_KEY, podbor, inQueue},
-        {"a text in a descending part", "UPDATE Client SET SD = 'x' WHERE NUM IN (8, 21)", PODBOR_KEY, podbor, inQueue},
+        {"a text in a descending part", "UPDATE Client SET SD = 'x' WHERE NUM IN (8, 21)", PODBOR_KEY, podbor,
+         inQueue},
         {"a REAL in a descending part", "UPDATE Client SET SD = 0.5 WHERE NUM IN (8, 21)", PODBOR_KEY, podbor,
          inQueue},
-        {"a text in the unique number", "UPDATE Client SET NUM = 'many' WHERE NUM = 9", NUM_KEY, "NUM", "NUM <> 0"},
-        {"a REAL in the unique number", "UPDATE Client SET NUM = 9.5 WHERE NUM = 9", NUM_KEY, "NUM", "NUM <> 0"},
-        {"a text in a decimal with places", "UPDATE Client SET PLOB = 'lots' WHERE NUM IN (3, 30)", PLOB_KEY, "PLOB",
-         "PLOB <> 0"},
+        {"a text in the unique number", "UPDATE Client SET NUM = 'many' WHERE NUM = 9", NUM_KEY, "NUM",
+         "NUM <> 0"},
+        {"a REAL in the unique number", "UPDATE Client SET NUM = 9.5 WHERE NUM = 9", NUM_KEY, "NUM",
+         "NUM <> 0"},
+        {"a text in a decimal with places", "UPDATE Client SET PLOB = 'lots' WHERE NUM IN (3, 30)", PLOB_KEY,
+         "PLOB", "PLOB <> 0"},
         {"a number in a text", "UPDATE Client SET NOM = 12, _ci_NOM = 12 WHERE NUM = 4", NOM_KEY, "_ci_NOM",
          "NOM <> ''"},
         {"a blob in a folded text", "UPDATE Client SET _ci_NOM = x'C0C1' WHERE NUM = 4", NOM_KEY, "_ci_NOM",
@@ -318,7 +316,8 @@ TEST(HandEditedKeyTest, EveryRecordIsMetOnceInTheIndexOrder) {
             const std::vector<std::int64_t> want = edited.indexOrder(c.orderBy, c.where, forward);
             ASSERT_GT(want.size(), 30u);
             for (const std::size_t page : {std::size_t{0}, std::size_t{4}, std::size_t{13}}) {
-                SCOPED_TRACE(::testing::Message() << (forward ? "forward" : "backward") << ", pages of " << page);
+                SCOPED_TRACE(::testing::Message()
+                             << (forward ? "forward" : "backward") << ", pages of " << page);
                 EXPECT_EQ(EditedFile::read(station.file, c.key, forward, page), want);
             }
         }

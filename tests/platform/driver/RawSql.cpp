@@ -56,6 +56,17 @@ std::string rawRows(const std::filesystem::path& file, const std::string& sql) {
     return out;
 }
 
+std::vector<std::int64_t> rawNumbers(const std::filesystem::path& file, const std::string& sql) {
+    const std::string rows = rawRows(file, sql);
+    std::vector<std::int64_t> numbers;
+    for (std::size_t at = 0; at < rows.size();) {
+        const std::size_t end = rows.find(';', at);
+        numbers.push_back(std::stoll(rows.substr(at, end - at)));
+        at = end + 1;
+    }
+    return numbers;
+}
+
 std::string rawValue(const std::filesystem::path& file, const std::string& sql) {
     const std::vector<std::string> first = rows(file, sql, 1);
     return first.empty() ? std::string() : first.front();

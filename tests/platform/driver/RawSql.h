@@ -4,8 +4,10 @@
 // on the test server (rawSql, rawRows) on the file's table in the directory's schema, for SQL
 // both understand (identifiers in double quotes).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fund::driver::testing {
 
@@ -13,6 +15,8 @@ namespace fund::driver::testing {
 void rawSql(const std::filesystem::path& file, const std::string& sql);
 // Every row of the query, its columns joined by "|" (NULL as "NULL"), each row ended by ";".
 std::string rawRows(const std::filesystem::path& file, const std::string& sql);
+// The first column of every row of the query, a whole number.
+std::vector<std::int64_t> rawNumbers(const std::filesystem::path& file, const std::string& sql);
 // The first row of the query, its columns joined by "|"; empty when there is none.
 std::string rawValue(const std::filesystem::path& file, const std::string& sql);
 

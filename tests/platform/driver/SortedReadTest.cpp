@@ -7,8 +7,8 @@
 #include "platform/driver/QueryPlan.h"
 
 #include <algorithm>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fund::driver::testing {
 namespace {
@@ -82,16 +82,10 @@ Kept keptInIndexOrder(Queue& q, bool forward) {
         }
     }
     q.station.file.readFields(Queue::fields);
-    const std::string rows =
-        rawRows(q.path(), "SELECT NUM FROM Client INDEXED BY CLIENT_PODBOR_KEY WHERE _held = '' AND (KREDIT <> 0 OR "
-                          "SKREDIT <> 0 OR DATA <> 0 OR SOCIAL <> 0 OR SD <> 0) ORDER BY KREDIT, SKREDIT, DATA, "
-                          "SOCIAL, -SD, rowid");
-    std::vector<std::int64_t> order;
-    for (std::size_t at = 0; at < rows.size();) {
-        const std::size_t end = rows.find(';', at);
-        order.push_back(std::stoll(rows.substr(at, end - at)));
-        at = end + 1;
-    }
+    std::vector<std::int64_t> order = rawNumbers(
+        q.path(), "SELECT NUM FROM Client INDEXED BY CLIENT_PODBOR_KEY WHERE _held = '' AND (KREDIT <> 0 OR "
+                  "SKREDIT <> 0 OR DATA <> 0 OR SOCIAL <> 0 OR SD <> 0) ORDER BY KREDIT, SKREDIT, DATA, "
+                  "SOCIAL, -SD, rowid");
     if (!forward) {
         std::reverse(order.begin(), order.end());
     }
@@ -112,12 +106,14 @@ TEST_F(SortedReadTest, KeepsWhatTheKeyOrderKeepsOfEveryHandEditedRecord) {
     const Case cases[] = {
         {"no edit", ""},
         {"the tested field a REAL that reads as the value", "UPDATE Client SET SOCIAL = 1.5 WHERE NUM = 7"},
-        {"the tested field a text that reads as the value", "UPDATE Client SET SOCIAL = '1 and more' WHERE NUM = 8"},
+        {"the tested field a text that reads as the value",
+         "UPDATE Client SET SOCIAL = '1 and more' WHERE NUM = 8"},
         {"the tested field a text that reads as another", "UPDATE Client SET SOCIAL = 'none' WHERE NUM = 10"},
         {"a read text too long", "UPDATE Client SET NOM = 'Длиннее двадцати знаков' WHERE NUM = 11"},
         {"a read text outside the code page", "UPDATE Client SET NOM = 'Snow ☃' WHERE NUM = 12"},
         {"a read text stored as a blob", "UPDATE Client SET NOM = x'C0C1' WHERE NUM = 13"},
-        {"a read decimal with places not in whole hundredths", "UPDATE Client SET PLOB = 12.251 WHERE NUM = 14"},
+        {"a read decimal with places not in whole hundredths",
+         "UPDATE Client SET PLOB = 12.251 WHERE NUM = 14"},
         {"a read decimal beyond its digits", "UPDATE Client SET PLOB = 1000.5 WHERE NUM = 16"},
         {"a key decimal beyond its digits", "UPDATE Client SET KREDIT = 12345678 WHERE NUM = 17"},
         {"a key byte beyond a byte", "UPDATE Client SET SD = 300, SOCIAL = 1 WHERE NUM = 21"},
