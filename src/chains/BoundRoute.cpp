@@ -43,7 +43,7 @@ std::optional<std::vector<int>> unlimitedBest(const PlanInput& input, const Chai
     Flow flow(circulation.graph);
     flow.upperMap(circulation.capacity).costMap(circulation.cost);
     if (flow.run() != Flow::OPTIMAL) {
-        throw PlanningFailed("the circulation has no optimum");
+        throw PlanningFailed("решатель не справился с задачей плана без ограничений.");
     }
     std::vector<int> taken(k.kinds.size(), 0);
     for (const auto& [arc, kind] : arcs) {

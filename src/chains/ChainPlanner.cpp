@@ -150,7 +150,7 @@ void planGroup(const PlanInput& input, const ChainKinds& kinds, const Limits& li
             return;
         }
         if (route == Route::Bounds) {
-            throw PlanningFailed("the plan within the limits does not reach the bounds of the plan without them");
+            throw PlanningFailed("план в пределах ограничений не достигает границ плана без них.");
         }
     }
     stop.check();

@@ -16,7 +16,7 @@
 namespace fund::chains {
 
 // The solver gave no proven optimum (it should not on any input; it is reported rather
-// than a plan that may not be the best).
+// than a plan that may not be the best). Its text ends the operator's message, so Russian.
 class PlanningFailed : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -184,7 +184,7 @@ std::vector<double> optimum(const OsiClpSolverInterface& problem, const PlanStop
         return {};
     }
     if (!model.isProvenOptimal() || model.bestSolution() == nullptr) {
-        throw PlanningFailed("the solver found no proven best plan");
+        throw PlanningFailed("решатель не смог доказать, что найденный план лучший.");
     }
     return {model.bestSolution(), model.bestSolution() + problem.getNumCols()};
 }
@@ -315,7 +315,7 @@ ChainProgram::Solution ChainProgram::solve(const PlanInput& input, const ChainKi
         relaxation.initialSolve();
         stop.check();
         if (!relaxation.isProvenOptimal()) {
-            throw PlanningFailed("the relaxation of the plan has no optimum");
+            throw PlanningFailed("решатель не справился с задачей плана.");
         }
         keep(housed, std::floor(relaxation.getObjValue() + 1e-6), COIN_DBL_MAX);
         const int bound = problem.getNumRows() - 1;

@@ -21,7 +21,7 @@ int UnlimitedHoused(const PlanInput& input, const PlanStop& stop) {
     Flow flow(circulation.graph);
     flow.upperMap(circulation.capacity).costMap(circulation.cost);
     if (flow.run() != Flow::OPTIMAL) {
-        throw PlanningFailed("the circulation has no optimum");
+        throw PlanningFailed("решатель не справился с задачей плана без ограничений.");
     }
     stop.check();
     return static_cast<int>(-flow.totalCost());
