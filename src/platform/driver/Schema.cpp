@@ -447,14 +447,14 @@ std::string Schema::mayNotFit(const std::vector<bool>& read) const {
     // of whole units below the limit, "t" text of at most that many characters.
     constexpr int fieldsPerCall = 60; // below SQLite's limit of arguments
     std::string sql;
-    std::string spec;
+    std::string fieldTests;
     std::string columns;
     int inCall = 0;
     auto endCall = [&] {
         if (inCall > 0) {
-            sql += (sql.empty() ? "" : " OR ") + std::string("fund_unfit('") + spec + "'" + columns + ")";
+            sql += (sql.empty() ? "" : " OR ") + std::string("fund_unfit('") + fieldTests + "'" + columns + ")";
         }
-        spec.clear();
+        fieldTests.clear();
         columns.clear();
         inCall = 0;
     };
@@ -463,23 +463,23 @@ std::string Schema::mayNotFit(const std::vector<bool>& read) const {
             continue;
         }
         const FieldDeclaration& declared = m_declaration.fields[static_cast<std::size_t>(f)];
-        spec += spec.empty() ? "" : " ";
+        fieldTests += fieldTests.empty() ? "" : " ";
         switch (declared.type) {
         case FieldType::Text:
-            spec += "t" + std::to_string(declared.size);
+            fieldTests += "t" + std::to_string(declared.size);
             break;
         case FieldType::Byte:
-            spec += "i0:255";
+            fieldTests += "i0:255";
             break;
         case FieldType::Date:
-            spec += "i0:9999999"; // seven digits of day numbers, which every date holds
+            fieldTests += "i0:9999999"; // seven digits of day numbers, which every date holds
             break;
         case FieldType::Decimal: {
             std::int64_t limit = 1;
             for (int digit = 0; digit < declared.size; ++digit) {
                 limit *= 10;
             }
-            spec += declared.places == 0
+            fieldTests += declared.places == 0
                         ? "i" + std::to_string(1 - limit) + ":" + std::to_string(limit - 1)
                         : "r" + std::to_string(limit) + ":" + std::to_string(static_cast<std::int64_t>(scale(f)));
             break;

@@ -23,24 +23,24 @@ struct FieldTest {
     std::int64_t b = 0;
 };
 
-std::vector<FieldTest> parseTests(std::string_view spec) {
+std::vector<FieldTest> parseTests(std::string_view told) {
     std::vector<FieldTest> tests;
     std::size_t at = 0;
-    auto number = [&spec, &at] {
+    auto number = [&told, &at] {
         std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(spec.data() + at, spec.data() + spec.size(), n);
-        at = static_cast<std::size_t>(end - spec.data());
+        const auto [end, ec] = std::from_chars(told.data() + at, told.data() + told.size(), n);
+        at = static_cast<std::size_t>(end - told.data());
         return n;
     };
-    while (at < spec.size()) {
+    while (at < told.size()) {
         FieldTest& test = tests.emplace_back();
-        test.kind = spec[at++];
+        test.kind = told[at++];
         test.a = number();
-        if (at < spec.size() && spec[at] == ':') {
+        if (at < told.size() && told[at] == ':') {
             ++at;
             test.b = number();
         }
-        if (at < spec.size() && spec[at] == ' ') {
+        if (at < told.size() && told[at] == ' ') {
             ++at;
         }
     }
@@ -110,8 +110,8 @@ void unfitFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const auto* kept = static_cast<const std::vector<FieldTest>*>(sqlite3_get_auxdata(context, 0));
     std::vector<FieldTest> parsed;
     if (kept == nullptr) {
-        const auto* spec = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        parsed = parseTests(spec != nullptr ? spec : "");
+        const auto* told = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        parsed = parseTests(told != nullptr ? told : "");
     }
     const std::vector<FieldTest>& tests = kept != nullptr ? *kept : parsed;
     bool any = static_cast<std::size_t>(argc - 1) != tests.size();
